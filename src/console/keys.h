@@ -1,0 +1,56 @@
+// Terminal input bytes -> PC key strings. A pure decoder: it never reads a
+// descriptor or the clock; the caller says when no more bytes are coming.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace colordemo {
+
+enum class KeyEvent {
+  kKey,           // a key press; its key string may be empty (a key the PC has no code for)
+  kBreak,         // Ctrl+Break
+  kModifier,      // Shift, Ctrl, Alt or a lock key pressed alone
+  kCursorReport,  // the terminal's answer to a cursor position query
+  kReply,         // any other terminal answer; not a key
+};
+
+struct Keystroke {
+  KeyEvent event = KeyEvent::kKey;
+  std::string keyString;
+  int row = 0;  // kCursorReport only
+  int column = 0;
+
+  bool IsKeyPress() const { return event == KeyEvent::kKey || event == KeyEvent::kBreak ||
+                                   event == KeyEvent::kModifier; }
+  bool operator==(const Keystroke&) const = default;
+};
+
+struct DecodeOptions {
+  bool utf8 = true;                 // multi-byte characters are UTF-8, else Latin-1
+  bool lfIsEnter = false;           // input from a pipe or file: lines end with LF
+  bool expectCursorReport = false;  // read CSI row;col R as a report, not as F3
+  bool expectStringReply = false;   // read ESC P / ESC ] as a reply, not as Alt+key
+};
+
+struct Decoded {
+  std::size_t consumed = 0;  // 0: the bytes so far are the start of a longer sequence
+  Keystroke keystroke;
+};
+
+// Decodes the first keystroke in `bytes` (not empty). With `noMoreBytes` an
+// unfinished sequence is resolved at once (a lone ESC is the Esc key).
+Decoded DecodeKey(std::string_view bytes, bool noMoreBytes, const DecodeOptions& options = {});
+
+// All keystrokes of a complete input.
+std::vector<Keystroke> DecodeAll(std::string_view bytes, const DecodeOptions& options = {});
+
+// Key strings: one character, or code 0 and an extended key code. Extended
+// codes the PC keyboard interface does not list give the empty string.
+std::string PlainKey(int code);
+std::string ExtendedKey(int code);
+
+}  // namespace colordemo

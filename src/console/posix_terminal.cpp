@@ -1,0 +1,312 @@
+#include "console/posix_terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace colordemo {
+
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+
+// Everything the signal handlers need, prepared in advance: they may only
+// make async-signal-safe calls.
+struct SignalState {
+  int ttyFd = -1;  // the input terminal whose modes we changed, or -1
+  termios saved{};
+  termios raw{};
+  int savedInFlags = 0;
+  int savedOutFlags = 0;
+  char enter[512] = {};
+  std::size_t enterLength = 0;
+  char leave[512] = {};
+  std::size_t leaveLength = 0;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  volatile sig_atomic_t interrupt = 0;
+  volatile sig_atomic_t repaint = 0;
+  volatile sig_atomic_t hangUp = 0;
+  volatile sig_atomic_t restored = 1;
+};
+
+SignalState gState;
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 1000);
+    } else {
+      return;
+    }
+  }
+}
+
+void Wake() {
+  if (gState.wakeWrite >= 0) {
+    char byte = 0;
+    [[maybe_unused]] ssize_t n = ::write(gState.wakeWrite, &byte, 1);
+  }
+}
+
+// Output modes first, then the input modes and file flags as they were.
+void RestoreSignalSafe() {
+  if (gState.restored) return;
+  gState.restored = 1;
+  WriteAll(kOut, gState.leave, gState.leaveLength);
+  if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.saved);
+  ::fcntl(kIn, F_SETFL, gState.savedInFlags);
+  ::fcntl(kOut, F_SETFL, gState.savedOutFlags);
+}
+
+void EnterSignalSafe() {
+  if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
+  WriteAll(kOut, gState.enter, gState.enterLength);
+  gState.restored = 0;
+}
+
+void OnFatalSignal(int sig) {
+  int savedErrno = errno;
+  RestoreSignalSafe();
+  // The handler was reset on entry: the signal, raised again, ends the
+  // process as it would have, so a parent sees the true cause.
+  ::raise(sig);
+  errno = savedErrno;
+}
+
+void OnInterrupt(int) {
+  int savedErrno = errno;
+  gState.interrupt = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnWindowChange(int) {
+  int savedErrno = errno;
+  gState.repaint = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnStop(int);
+
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(sig, &action, nullptr);
+}
+
+void OnStop(int) {
+  int savedErrno = errno;
+  RestoreSignalSafe();
+  Install(SIGTSTP, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(SIGTSTP);
+  // Continued: the user may have changed the modes meanwhile; keep those.
+  if (gState.ttyFd >= 0) ::tcgetattr(gState.ttyFd, &gState.saved);
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  EnterSignalSafe();
+  gState.repaint = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  // A stop by SIGSTOP bypasses OnStop; the terminal may have been changed.
+  int savedErrno = errno;
+  if (gState.ttyFd >= 0 && !gState.restored) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
+  gState.repaint = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void InstallHandlers() {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) Install(sig, OnFatalSignal, SA_RESETHAND);
+  static char alternateStack[64 * 1024];
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  ::sigaltstack(&stack, nullptr);
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+    Install(sig, OnFatalSignal, SA_RESETHAND | SA_ONSTACK);
+  }
+  Install(SIGINT, OnInterrupt, SA_RESTART);
+  Install(SIGWINCH, OnWindowChange, SA_RESTART);
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  Install(SIGCONT, OnContinue, SA_RESTART);
+  Install(SIGPIPE, SIG_IGN, 0);
+}
+
+void RemoveHandlers() {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGINT,
+                  SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE}) {
+    Install(sig, SIG_DFL, 0);
+  }
+}
+
+void CopySequence(std::string_view bytes, char* buffer, std::size_t capacity,
+                  std::size_t& length) {
+  length = std::min(bytes.size(), capacity);
+  std::memcpy(buffer, bytes.data(), length);
+}
+
+}  // namespace
+
+PosixTerminal::PosixTerminal() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  info_.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  const char* term = std::getenv("TERM");
+  info_.linuxConsole = term && std::strcmp(term, "linux") == 0;
+  info_.inputIsTerminal = ::isatty(kIn) == 1;
+  info_.outputIsTerminal = ::isatty(kOut) == 1;
+  winsize size{};
+  if (info_.outputIsTerminal && ::ioctl(kOut, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    info_.rows = size.ws_row;
+    info_.columns = size.ws_col;
+  }
+
+  gState.savedInFlags = ::fcntl(kIn, F_GETFL);
+  gState.savedOutFlags = ::fcntl(kOut, F_GETFL);
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    gState.wakeRead = pipeFds[0];
+    gState.wakeWrite = pipeFds[1];
+  }
+  if (info_.inputIsTerminal && ::tcgetattr(kIn, &gState.saved) == 0) {
+    gState.ttyFd = kIn;
+    termios raw = gState.saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT |
+                                          PARMRK | IGNBRK);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    gState.raw = raw;
+    // TCSANOW: keys typed before the start stay queued.
+    ::tcsetattr(kIn, TCSANOW, &raw);
+  }
+  gState.restored = 0;
+  InstallHandlers();
+}
+
+PosixTerminal::~PosixTerminal() {
+  RestoreModes();
+  RemoveHandlers();
+  if (gState.wakeRead >= 0) ::close(gState.wakeRead);
+  if (gState.wakeWrite >= 0) ::close(gState.wakeWrite);
+  gState.wakeRead = gState.wakeWrite = -1;
+}
+
+TerminalInfo PosixTerminal::Info() const {
+  TerminalInfo info = info_;
+  winsize size{};
+  if (info.outputIsTerminal && ::ioctl(kOut, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    info.rows = size.ws_row;
+    info.columns = size.ws_col;
+  }
+  return info;
+}
+
+void PosixTerminal::Write(std::string_view bytes) {
+  if (gone_) return;
+  const char* data = bytes.data();
+  std::size_t length = bytes.size();
+  while (length > 0) {
+    ssize_t n = ::write(kOut, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{kOut, POLLOUT, 0};
+      ::poll(&p, 1, -1);  // a terminal that stopped reading: wait, lose nothing
+    } else {
+      gone_ = true;  // EIO, EPIPE: nobody reads any more
+      gState.hangUp = 1;
+      return;
+    }
+  }
+}
+
+ReadStatus PosixTerminal::Read(std::string& into) {
+  ReadStatus status = ReadStatus::kNothing;
+  for (int round = 0; round < 16; ++round) {
+    pollfd p{kIn, POLLIN, 0};
+    int ready = ::poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    ssize_t n = ::read(kIn, buffer, sizeof buffer);
+    if (n > 0) {
+      into.append(buffer, static_cast<std::size_t>(n));
+      status = ReadStatus::kData;
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // End of file, or EIO from a terminal that hung up.
+    return status == ReadStatus::kData ? status : ReadStatus::kClosed;
+  }
+  return status;
+}
+
+void PosixTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
+  if (gState.interrupt || gState.repaint || gState.hangUp) return;
+  pollfd fds[2] = {{kIn, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}};
+  int ms = timeout ? static_cast<int>(std::max<std::int64_t>(0, timeout->count())) : -1;
+  ::poll(fds, gState.wakeRead >= 0 ? 2 : 1, ms);
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (::read(gState.wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+}
+
+TerminalEvents PosixTerminal::TakeEvents() {
+  TerminalEvents events;
+  events.interrupt = gState.interrupt;
+  events.repaint = gState.repaint;
+  events.hangUp = gState.hangUp;
+  gState.interrupt = 0;
+  gState.repaint = 0;
+  return events;
+}
+
+void PosixTerminal::SetModeSequences(std::string_view enter, std::string_view leave) {
+  sigset_t all, old;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &old);
+  CopySequence(enter, gState.enter, sizeof gState.enter, gState.enterLength);
+  CopySequence(leave, gState.leave, sizeof gState.leave, gState.leaveLength);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void PosixTerminal::RestoreModes() {
+  // The console writes its own hand-back bytes; only the modes remain.
+  gState.leaveLength = 0;
+  RestoreSignalSafe();
+}
+
+}  // namespace colordemo

@@ -1,0 +1,52 @@
+// Turns what the terminal shows into what the screen model holds, with as
+// few bytes as it can: a cell diff, cheap cursor motion, SGR changes only,
+// erase and scroll commands where they are cheaper. The one place where code
+// page 437 becomes UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/screen.h"
+
+namespace colordemo {
+
+struct RenderOptions {
+  bool utf8 = true;
+  bool linuxConsole = false;  // cursor shapes differ there
+  int terminalColumns = kColumns;
+};
+
+struct Pen {
+  std::uint8_t fg = 7, bg = 0;
+  bool blink = false;
+  bool operator==(const Pen&) const = default;
+};
+
+// What the terminal is known to show. Unknown cells are marked foreign.
+struct Display {
+  Display();
+
+  std::array<Cell, kRows * kColumns> cells;
+  std::uint32_t clears = 0;
+  std::uint32_t scrolls = 0;
+  int row = 0, column = 0;  // terminal cursor; 0 = unknown
+  std::optional<Pen> pen;   // unknown until the first SGR
+  bool cursorVisible = false;
+  std::optional<bool> insertShape;  // shape last set; none = terminal's own
+};
+
+// Appends to `out` the bytes that make `display` show `wanted`, and updates
+// `display` to match.
+void Render(const Screen& wanted, Display& display, const RenderOptions& options,
+            std::string& out);
+
+// A display that matches nothing, so the next render repaints every cell.
+void Invalidate(Display& display);
+
+// The colour sequence that turns `from` (unknown: reset first) into `to`.
+void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to);
+
+}  // namespace colordemo

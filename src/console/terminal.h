@@ -1,0 +1,53 @@
+// The seam between the console and the outside world: bytes out, bytes in,
+// a wait that sleeps, and the facts the console needs about the terminal.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace colordemo {
+
+struct TerminalInfo {
+  bool inputIsTerminal = false;
+  bool outputIsTerminal = false;
+  bool utf8 = true;
+  bool linuxConsole = false;
+  int rows = 25;
+  int columns = 80;
+
+  // Queries and the "Hit any key" steps need a terminal on both sides.
+  bool Interactive() const { return inputIsTerminal && outputIsTerminal; }
+};
+
+enum class ReadStatus { kData, kNothing, kClosed };
+
+// Things that happened outside the byte stream since the last look.
+struct TerminalEvents {
+  bool interrupt = false;  // an interrupt from outside: acts as Ctrl+Break
+  bool repaint = false;    // the window changed or the program was resumed
+  bool hangUp = false;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  virtual TerminalInfo Info() const = 0;
+  // Writes every byte, or gives up when the terminal is gone.
+  virtual void Write(std::string_view bytes) = 0;
+  // Appends the input that is available now, without waiting.
+  virtual ReadStatus Read(std::string& into) = 0;
+  // Sleeps until input arrives, an event happens or the timeout (none: no
+  // limit) runs out.
+  virtual void Wait(std::optional<std::chrono::milliseconds> timeout) = 0;
+  virtual TerminalEvents TakeEvents() = 0;
+  // The bytes that set up the terminal's output modes and those that put
+  // them back: used where the console cannot act itself (signals, suspend).
+  virtual void SetModeSequences(std::string_view enter, std::string_view leave) = 0;
+  // Gives back the saved input modes; safe to call more than once.
+  virtual void RestoreModes() = 0;
+};
+
+}  // namespace colordemo
