@@ -86,9 +86,10 @@ void Console::TakeOver() {
   restore_ += "\x1b[?25h";
   terminal_.SetModeSequences(enter, restore_);
 
-  // Where is the cursor? Without an answer, take it to be on the bottom row,
-  // where a shell's prompt usually is: nothing above it gets overwritten.
-  int row = kRows, column = 1;
+  // Where is the cursor? A terminal that does not say is taken to have it on
+  // the bottom row, where a shell's prompt usually is, so nothing above gets
+  // overwritten. Output to a file starts at the top.
+  int row = info_.outputIsTerminal ? kRows : 1, column = 1;
   if (info_.Interactive()) {
     terminal_.Write("\x1b[6n\x1b[c");
     QueryCursor();

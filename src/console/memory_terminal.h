@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <stdexcept>
 #include <string>
 
 #include "console/terminal.h"
@@ -10,10 +11,24 @@ namespace colordemo {
 
 class MemoryTerminal : public Terminal {
  public:
+  // Thrown by a wait that no scripted input could ever end: the program is
+  // idle, and a test can look at the screen it left.
+  struct Idle : std::logic_error {
+    Idle() : std::logic_error("MemoryTerminal: waiting for input that the test never sends") {}
+  };
+
   explicit MemoryTerminal(TerminalInfo info = {}) : info_(info) {}
 
+  // Answer cursor position queries as a terminal would, with this position.
+  void AnswerQueries(int row, int column) {
+    answerRow_ = row;
+    answerColumn_ = column;
+  }
+
   // Input arrives in chunks, one chunk per read, as a real terminal sends it.
-  void Type(std::string bytes) { input_.push_back(std::move(bytes)); }
+  void Type(std::string bytes) { input_.push_back({std::move(bytes), false}); }
+  // A chunk typed only once the program waits for input without a time limit.
+  void TypeWhenIdle(std::string bytes) { input_.push_back({std::move(bytes), true}); }
   // After the scripted input, reads see the end of input.
   void CloseInput() { closed_ = true; }
   void Interrupt() { events_.interrupt = true; }
@@ -34,11 +49,17 @@ class MemoryTerminal : public Terminal {
 
  private:
   TerminalInfo info_;
-  std::deque<std::string> input_;
+  struct Chunk {
+    std::string bytes;
+    bool whenIdle;
+  };
+  std::deque<Chunk> input_;
   bool closed_ = false;
   TerminalEvents events_;
   std::string output_;
   std::string leave_;
+  int answerRow_ = 0;
+  int answerColumn_ = 0;
   int writes_ = 0;
   int waits_ = 0;
   bool restored_ = false;

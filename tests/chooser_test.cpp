@@ -1,0 +1,371 @@
+// The chooser driven by scripted keys on the in-memory terminal, checked
+// cell by cell.
+#include "chooser/pick_color.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/console_fixture.h"
+
+namespace colordemo::test_support {
+namespace {
+
+const std::string kRight = "\x1b[C", kLeft = "\x1b[D", kUp = "\x1b[A", kDown = "\x1b[B",
+                  kHome = "\x1b[H", kEnd = "\x1b[F", kPgUp = "\x1b[5~", kPgDn = "\x1b[6~",
+                  kTab = "\t", kShiftTab = "\x1b[Z", kEnter = "\r", kF1 = "\x1bOP";
+// Esc alone at the end of a chunk waits for more; followed by another key it is decided.
+const std::string kEsc = "\x1b\x1b";
+
+struct Arguments {
+  std::string title = " TAMBORIX Color Selection Demo ";
+  std::string subtitle = " Screen Text Colors ";
+  std::int16_t initialFg = 10, initialBg = 4, blinkStage = 1, showValues = 1;
+  std::int16_t chosenFg = 0, chosenBg = 0, attribute = 0;
+};
+
+class ChooserTest : public ConsoleFixture {
+ protected:
+  // Runs the chooser on `keys`; true if it returned, false if it was still
+  // waiting for a key when the input ended.
+  bool Pick(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) terminal.Type(k == "\x1b\x1b" ? "\x1b" : k);
+    terminal.CloseInput();
+    Start();
+    try {
+      PickColor(args.title, args.subtitle, args.initialFg, args.initialBg, args.blinkStage,
+                args.showValues, args.chosenFg, args.chosenBg, args.attribute);
+      return true;
+    } catch (const ProgramEnd&) {
+      return false;
+    }
+  }
+
+  // Cells that differ from `expected`, one per line, for a readable failure.
+  std::string Differences(const Screen& expected) const {
+    std::ostringstream out;
+    int shown = 0;
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        const Cell& got = Model().At(r, c);
+        const Cell& want = expected.At(r, c);
+        if (got == want) continue;
+        if (++shown > 20) return out.str() + "...\n";
+        out << "row " << r << " col " << c << ": got '" << got.ch << "' " << int(got.fg)
+            << " on " << int(got.bg) << (got.blink ? " blink" : "") << ", want '" << want.ch
+            << "' " << int(want.fg) << " on " << int(want.bg) << (want.blink ? " blink" : "")
+            << "\n";
+      }
+    }
+    return out.str();
+  }
+
+  // Where the small frame's top-left corner is, or {0, 0}.
+  std::pair<int, int> SmallFrame() const {
+    for (int r = 4; r <= 18; r += 2) {
+      for (int c = 6; c <= 66; c += 4) {
+        if (Model().At(r, c).ch == 213) return {r, c};
+      }
+    }
+    return {0, 0};
+  }
+
+  Arguments args;
+};
+
+// The screen as it stands when the first key is awaited, built from the
+// layout table rather than from the chooser's own steps.
+Screen FirstKeyScreen() {
+  Screen s;
+  auto put = [&s](int row, int column, std::string_view text, int fg, int bg, bool blink = false) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      s.At(row, column + static_cast<int>(i)) =
+          Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(fg),
+               static_cast<std::uint8_t>(bg), blink, false};
+    }
+  };
+  put(1, 24, " TAMBORIX Color Selection Demo ", 4, 3);
+  put(3, 30, " Screen Text Colors ", 10, 4);
+  for (int b = 0; b < 8; ++b) {
+    for (int f = 0; f < 16; ++f) put(5 + 2 * b, 7 + 4 * f, "Txt", f, b);
+  }
+  put(12, 46, "\xd5\xcd\xcd\xcd\xb8", 7, 0);
+  put(13, 46, "\xb3", 7, 0);
+  put(13, 50, "\xb3", 7, 0);
+  put(14, 46, "\xd4\xcd\xcd\xcd\xbe", 7, 0);
+  put(22, 7, "> ", 10, 0);
+  put(22, 9, " Standard Text ", 10, 4);
+  put(22, 24, " <", 10, 0);
+  put(22, 29, "Fgnd:", 10, 0);
+  put(22, 35, " 10", 1, 7);
+  put(22, 40, "Bgnd:", 10, 0);
+  put(22, 46, " 4", 1, 7);
+  put(22, 51, "> ", 10, 0);
+  put(22, 53, " Blinking Text ", 10, 4, true);
+  put(22, 68, " <", 10, 0);
+  put(24, 4, " Crsr Up Dn Rt Lt PgUp PgDn  Tab ShTab  Home End ", 15, 5);
+  put(24, 53, " Esc ", 10, 4);
+  put(24, 58, " ENTER Selects ", 1, 2);
+  return s;
+}
+
+TEST_F(ChooserTest, FirstScreenMatchesTheLayoutCellForCell) {
+  EXPECT_FALSE(Pick({}));
+  EXPECT_EQ(Differences(FirstKeyScreen()), "");
+  EXPECT_EQ(Model().Foreground(), 7);
+  EXPECT_EQ(Model().Background(), 0);
+}
+
+struct LayoutCase {
+  std::int16_t blinkStage, showValues;
+  std::vector<std::pair<int, std::string>> row22;  // column, text
+  int lastUsedColumn;
+};
+
+TEST_F(ChooserTest, Row22ForEachFlagSetting) {
+  const LayoutCase cases[] = {
+      {1, 0, {{7, ">"}, {9, " Standard Text "}, {25, "<"}, {51, ">"}, {53, " Blinking Text "},
+              {69, "<"}}, 69},
+      {0, 1, {{18, ">"}, {20, " Standard Text "}, {36, "<"}, {40, "Fgnd:"}, {46, " 10"},
+              {51, "Bgnd:"}, {57, " 4"}}, 59},
+      {0, 0, {{29, ">"}, {31, " Standard Text "}, {47, "<"}}, 47},
+  };
+  for (const LayoutCase& c : cases) {
+    Reset();
+    args = Arguments{};
+    args.blinkStage = c.blinkStage;
+    args.showValues = c.showValues;
+    Pick({});
+    std::string expected(80, ' ');
+    for (const auto& [column, text] : c.row22) expected.replace(column - 1, text.size(), text);
+    EXPECT_EQ(Row(22), expected) << c.blinkStage << c.showValues;
+    for (int col = c.lastUsedColumn + 1; col <= 80; ++col) {
+      EXPECT_EQ(Model().At(22, col), Cell{}) << col;
+    }
+  }
+}
+
+TEST_F(ChooserTest, DefaultAndSuppressedTitles) {
+  args.title = "";
+  args.subtitle = "";
+  Pick({});
+  EXPECT_EQ(Row(1, 26, 52), " Select Your Desired Color ");
+  EXPECT_EQ(Model().At(1, 26), (Cell{' ', 4, 3}));
+  EXPECT_EQ(Row(3, 27, 51), " Current Color Selection ");
+  EXPECT_EQ(args.title, " Select Your Desired Color ");
+  EXPECT_EQ(args.subtitle, " Current Color Selection ");
+}
+
+TEST_F(ChooserTest, NoTitleLeavesRowsBlankAndTheVariablesEmpty) {
+  args.title = "NOTITLE";
+  args.subtitle = "NOSUBTITLE";
+  Pick({});
+  EXPECT_EQ(Row(1), std::string(80, ' '));
+  EXPECT_EQ(Row(3), std::string(80, ' '));
+  EXPECT_EQ(args.title, "");
+  EXPECT_EQ(args.subtitle, "");
+}
+
+TEST_F(ChooserTest, TitleCentringAndCutting) {
+  struct Case {
+    std::string title;
+    int column;
+    std::string drawn;
+  } cases[] = {
+      {std::string(20, 'a'), 30, std::string(20, 'a')},
+      {std::string(22, 'a'), 28, std::string(22, 'a')},
+      {std::string(24, 'a'), 28, std::string(24, 'a')},
+      {std::string(74, 'a'), 2, std::string(74, 'a')},
+      {std::string(76, 'a'), 2, std::string(76, 'a')},
+      {std::string(77, 'a'), 1, std::string(77, 'a')},
+      {std::string(78, 'b'), 1, std::string(78, 'b')},
+      {std::string(80, 'c'), 1, std::string(78, 'c')},
+      {"notitle", 36, "notitle"},
+      {"NOTITLE ", 36, "NOTITLE "},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    args = Arguments{};
+    args.title = c.title;
+    Pick({});
+    EXPECT_EQ(Row(1, c.column, c.column + static_cast<int>(c.drawn.size()) - 1), c.drawn)
+        << c.title.size();
+    if (c.column > 1) {
+      EXPECT_EQ(Model().At(1, c.column - 1).ch, ' ') << c.title.size();
+    }
+    EXPECT_EQ(args.title, c.drawn);
+  }
+}
+
+struct NavigationCase {
+  const char* name;
+  int fg, bg;  // starting colours
+  std::vector<std::string> keys;
+  int wantFg, wantBg;
+};
+
+class Navigation : public ChooserTest, public ::testing::WithParamInterface<NavigationCase> {};
+
+TEST_P(Navigation, MovesTheFrameAndTheColours) {
+  const NavigationCase& n = GetParam();
+  args.initialFg = static_cast<std::int16_t>(n.fg);
+  args.initialBg = static_cast<std::int16_t>(n.bg);
+  args.blinkStage = 0;
+  std::vector<std::string> keys = n.keys;
+  EXPECT_FALSE(Pick(keys));
+  EXPECT_EQ(SmallFrame(), std::make_pair(4 + 2 * n.wantBg, 6 + 4 * n.wantFg));
+  EXPECT_EQ(args.chosenFg, n.wantFg);
+  EXPECT_EQ(args.chosenBg, n.wantBg);
+  EXPECT_EQ(Row(22, 46, 48), " " + std::to_string(n.wantFg) + (n.wantFg < 10 ? " " : ""));
+  EXPECT_EQ(Model().At(22, 20), (Cell{' ', static_cast<std::uint8_t>(n.wantFg),
+                                      static_cast<std::uint8_t>(n.wantBg)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Navigation,
+    ::testing::Values(
+        NavigationCase{"Right", 10, 4, {kRight}, 11, 4},
+        NavigationCase{"RightWraps", 15, 2, {kRight}, 0, 2},
+        NavigationCase{"Left", 10, 4, {kLeft}, 9, 4},
+        NavigationCase{"LeftWraps", 0, 2, {kLeft}, 15, 2},
+        NavigationCase{"Up", 10, 4, {kUp}, 10, 3},
+        NavigationCase{"UpWraps", 3, 0, {kUp}, 3, 7},
+        NavigationCase{"Down", 10, 4, {kDown}, 10, 5},
+        NavigationCase{"DownWraps", 3, 7, {kDown}, 3, 0},
+        NavigationCase{"Home", 10, 4, {kHome}, 0, 0},
+        NavigationCase{"HomeAtHome", 0, 0, {kHome}, 0, 0},
+        NavigationCase{"End", 10, 4, {kEnd}, 15, 7},
+        NavigationCase{"Tab", 10, 4, {kTab}, 15, 4},
+        NavigationCase{"ShiftTab", 10, 4, {kShiftTab}, 0, 4},
+        NavigationCase{"PgUp", 10, 4, {kPgUp}, 10, 0},
+        NavigationCase{"PgDn", 10, 4, {kPgDn}, 10, 7},
+        NavigationCase{"EscGoesBack", 10, 4, {kRight, kDown, kDown, kEsc, kEsc}, 10, 4},
+        NavigationCase{"OtherKeysChangeNothing", 10, 4, {kF1, " ", "5", "h", "\x1b[2~"}, 10, 4},
+        NavigationCase{"UpperCaseLettersActAsKeys", 10, 4, {"M", "P", "P"}, 11, 6},
+        NavigationCase{"CtrlIIsTab", 10, 4, {"\x09"}, 15, 4},
+        NavigationCase{"CtrlOIsShiftTab", 10, 4, {"\x0f"}, 0, 4},
+        NavigationCase{"GOIQ", 10, 4, {"G", "O", "I", "Q"}, 15, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChooserTest, EnterWithoutBlinkStageReturnsAndErasesTheFrame) {
+  args.blinkStage = 0;
+  ASSERT_TRUE(Pick({kRight, kEnter}));
+  EXPECT_EQ(args.chosenFg, 11);
+  EXPECT_EQ(args.chosenBg, 4);
+  EXPECT_EQ(args.attribute, 75);
+  EXPECT_EQ(SmallFrame(), std::make_pair(0, 0));
+  EXPECT_EQ(Model().At(12, 50), Cell{});
+  EXPECT_EQ(Model().Foreground(), 7);
+}
+
+TEST_F(ChooserTest, BlinkStageChoosesTheBlinkingForm) {
+  ASSERT_TRUE(Pick({kEnter, kRight, kEnter}));
+  EXPECT_EQ(args.chosenFg, 26);
+  EXPECT_EQ(args.chosenBg, 4);
+  EXPECT_EQ(args.attribute, 90);
+  EXPECT_EQ(Row(21, 50, 70), "\xd5" + std::string(19, '\xcd') + "\xb8");
+  EXPECT_EQ(Model().At(22, 50).ch, 179);
+  EXPECT_EQ(Model().At(22, 70).ch, 179);
+  EXPECT_EQ(Row(23, 50, 70), "\xd4" + std::string(19, '\xcd') + "\xbe");
+  EXPECT_EQ(Row(21, 6, 26), std::string(21, ' '));
+  EXPECT_EQ(Row(22, 35, 37), " 26");
+  // The samples keep their grid-stage colours.
+  EXPECT_EQ(Model().At(22, 9), (Cell{' ', 10, 4}));
+  EXPECT_EQ(Model().At(22, 53), (Cell{' ', 10, 4, true}));
+  EXPECT_EQ(Model().At(3, 30), (Cell{' ', 10, 4}));
+}
+
+TEST_F(ChooserTest, BlinkStageHelpLine) {
+  args.initialFg = 2;
+  args.initialBg = 6;
+  EXPECT_FALSE(Pick({kRight, kEnter}));
+  EXPECT_EQ(Row(24, 4, 76), std::string("    Crsr    Rt Lt           Tab  ShTab         ") +
+                                " PgUp  Esc  ENTER Selects ");
+  EXPECT_EQ(Model().At(24, 51), (Cell{' ', 3, 6}));  // the colours PgUp goes back to
+  EXPECT_EQ(Model().At(24, 57), (Cell{' ', 2, 6}));  // the colours Esc goes back to
+  EXPECT_EQ(Model().At(24, 62), (Cell{' ', 1, 2}));
+  EXPECT_EQ(Row(21, 6, 6), "\xd5");
+}
+
+TEST_F(ChooserTest, EnterAtOnceInTheBlinkStageKeepsTheStandardForm) {
+  ASSERT_TRUE(Pick({kEnter, kEnter}));
+  EXPECT_EQ(args.chosenFg, 10);
+  EXPECT_EQ(args.attribute, 74);
+  EXPECT_EQ(Model().At(21, 6).ch, 213);
+  EXPECT_EQ(Model().At(21, 26).ch, 184);
+}
+
+TEST_F(ChooserTest, BlinkStageFormKeysAlternate) {
+  struct Case {
+    std::vector<std::string> keys;
+    int fg;
+  } cases[] = {{{kRight}, 26}, {{kRight, kRight}, 10}, {{kTab}, 26}, {{kLeft}, 26},
+               {{kShiftTab, kShiftTab}, 10}, {{kRight, kLeft}, 10}, {{kUp, kDown, kHome}, 10}};
+  for (const Case& c : cases) {
+    Reset();
+    args = Arguments{};
+    std::vector<std::string> keys = {kEnter};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    keys.push_back(kEnter);
+    ASSERT_TRUE(Pick(keys));
+    EXPECT_EQ(args.chosenFg, c.fg) << c.keys.size();
+  }
+}
+
+TEST_F(ChooserTest, PgUpInTheBlinkStageGoesBackWithTheSavedColours) {
+  EXPECT_FALSE(Pick({kDown, kEnter, kRight, kPgUp}));
+  EXPECT_EQ(args.chosenFg, 10);
+  EXPECT_EQ(args.chosenBg, 5);
+  EXPECT_EQ(SmallFrame(), std::make_pair(14, 46));
+  EXPECT_EQ(Row(21, 50, 50), " ");
+  // The help line is the grid stage's again, with nothing left behind.
+  EXPECT_EQ(Row(24, 4, 52), " Crsr Up Dn Rt Lt PgUp PgDn  Tab ShTab  Home End ");
+  EXPECT_EQ(Row(24, 73, 76), "    ");
+  EXPECT_EQ(Model().At(24, 73), Cell{});
+}
+
+TEST_F(ChooserTest, EscInTheBlinkStageRestarts) {
+  EXPECT_FALSE(Pick({kRight, kEnter, kRight, kEsc, kEsc}));
+  EXPECT_EQ(args.chosenFg, 10);
+  EXPECT_EQ(args.chosenBg, 4);
+  EXPECT_EQ(Differences(FirstKeyScreen()), "");
+}
+
+TEST_F(ChooserTest, EqualStartingColoursShowEscInBlackOnWhite) {
+  args.initialFg = 0;
+  args.initialBg = 0;
+  Pick({});
+  EXPECT_EQ(Model().At(24, 53), (Cell{' ', 0, 7}));
+  EXPECT_EQ(Row(22, 35, 37), " 0 ");
+  EXPECT_EQ(Model().At(22, 37), Cell{});
+}
+
+TEST_F(ChooserTest, StartingColoursOutOfRangeAreSubscriptErrors) {
+  for (auto [fg, bg] : {std::pair{16, 0}, std::pair{0, 8}, std::pair{-1, 0}}) {
+    Reset();
+    args = Arguments{};
+    args.initialFg = static_cast<std::int16_t>(fg);
+    args.initialBg = static_cast<std::int16_t>(bg);
+    try {
+      Pick({});
+      ADD_FAILURE() << "no error for " << fg << " on " << bg;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.Number(), 9);
+      EXPECT_STREQ(e.what(), "Subscript out of range");
+      EXPECT_EQ(e.ModuleName(), "pick_color");
+    }
+  }
+}
+
+TEST_F(ChooserTest, AKeyRedrawsOnlyWhatItChanges) {
+  Pick({});
+  std::size_t firstScreen = terminal.Output().size();
+  Reset();
+  args = Arguments{};
+  Pick({kRight});
+  std::size_t withKey = terminal.Output().size() - firstScreen;
+  EXPECT_LT(withKey, 300u);
+}
+
+}  // namespace
+}  // namespace colordemo::test_support

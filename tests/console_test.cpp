@@ -1,0 +1,251 @@
+// Key polling, the wait for a key, prompted line input and the fatal-error
+// report, on the in-memory terminal.
+#include <gtest/gtest.h>
+
+#include "console/text.h"
+#include "support/console_fixture.h"
+
+namespace colordemo::test_support {
+namespace {
+
+class ConsoleTest : public ConsoleFixture {};
+
+class InteractiveConsoleTest : public ConsoleFixture {
+ protected:
+  InteractiveConsoleTest() : ConsoleFixture(Interactive()) {}
+};
+
+TEST_F(ConsoleTest, PollKeyReturnsAtOnceAndTakesKeysInOrder) {
+  Start();
+  EXPECT_EQ(PollKey(), "");
+  terminal.Type("\x1b[Aab");
+  terminal.Type("\x03");
+  EXPECT_EQ(PollKey(), Ext(72));
+  EXPECT_EQ(PollKey(), "a");
+  EXPECT_EQ(PollKey(), "b");
+  EXPECT_EQ(PollKey(), "\x03");
+  EXPECT_EQ(PollKey(), "");
+}
+
+TEST_F(ConsoleTest, PollKeyDropsBreakAndKeysWithoutAKeyString) {
+  Start();
+  terminal.Interrupt();
+  terminal.Type("\x1b[1;5A");  // Ctrl+Up: no listed code
+  EXPECT_EQ(PollKey(), "");
+  terminal.Type("x");
+  EXPECT_EQ(PollKey(), "x");
+}
+
+TEST_F(ConsoleTest, AtEndOfInputAKeyReadEndsTheProgram) {
+  terminal.Type("\x1b");
+  terminal.CloseInput();
+  Start();
+  EXPECT_EQ(PollKey(), "");  // more bytes of a sequence may follow
+  EXPECT_EQ(PollKey(), "\x1b");  // the input ended: it was the Esc key
+  EXPECT_THROW(PollKey(), ProgramEnd);
+}
+
+TEST_F(ConsoleTest, WaitAnyKeyEndsOnANewKeyAndLeavesTheQueue) {
+  Start();
+  terminal.Type("x");  // typed before the wait began
+  terminal.Type("y");
+  terminal.Type("\r");
+  WaitAnyKey();
+  EXPECT_EQ(AskLine("Q"), "xy");
+}
+
+TEST_F(ConsoleTest, WaitAnyKeyReturnsAtEndOfInput) {
+  terminal.CloseInput();
+  Start();
+  WaitAnyKey();
+  SUCCEED();
+}
+
+TEST_F(ConsoleTest, AskLineShowsPromptAndTypedLine) {
+  terminal.Type("ab");
+  terminal.Type("\x1b[D");
+  terminal.Type("\x1b[2~X\r");
+  Start();
+  Locate(2, 1);
+  EXPECT_EQ(AskLine("Make Another Color Selection"), "aXb");
+  EXPECT_EQ(Row(2, 1, 33), "Make Another Color Selection? aXb");
+  EXPECT_EQ(Model().CursorRow(), 3);
+  EXPECT_EQ(Model().CursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, RedoFromStartOnTheRowsAfterTheLine) {
+  terminal.Type("y,n\r");
+  terminal.Type("n\r");
+  Start();
+  PutLine("");
+  EXPECT_EQ(AskLine("Make Another Color Selection"), "n");
+  EXPECT_EQ(Row(2, 1, 33), "Make Another Color Selection? y,n");
+  EXPECT_EQ(Row(3), std::string(80, ' '));
+  EXPECT_EQ(Row(4, 1, 16), "Redo from start ");
+  EXPECT_EQ(Row(5, 1, 31), "Make Another Color Selection? n");
+  EXPECT_EQ(Model().CursorRow(), 6);
+}
+
+TEST_F(ConsoleTest, RedoFromStartNearTheBottomScrolls) {
+  for (int i = 0; i < 3; ++i) terminal.Type("a,b\r");
+  terminal.Type("\r");
+  Start();
+  Locate(22, 1);
+  EXPECT_EQ(AskLine("Q"), "");
+  EXPECT_EQ(Model().CursorRow(), 24);
+  EXPECT_EQ(Row(23, 1, 3), "Q? ");
+  EXPECT_EQ(Row(22, 1, 15), "Redo from start");
+  EXPECT_GT(Model().Scrolls(), 0u);
+}
+
+TEST_F(ConsoleTest, ALongLineContinuesOnTheNextRowsAndScrolls) {
+  std::string text(150, 'z');
+  terminal.Type(text + "\r");
+  Start();
+  Locate(24, 1);
+  EXPECT_EQ(AskLine("Name"), text);
+  // 6 cells of prompt and 150 of text: the line took rows 22-23 after two scrolls.
+  EXPECT_EQ(Row(22, 1, 8), "Name? zz");
+  EXPECT_EQ(Row(23, 1, 76), std::string(76, 'z'));
+  EXPECT_EQ(Model().CursorRow(), 24);
+}
+
+TEST_F(ConsoleTest, The256thCharacterBeeps) {
+  terminal.Type(std::string(256, 'q') + "\r");
+  Start();
+  EXPECT_EQ(AskLine("Q"), std::string(255, 'q'));
+  console->Flush();
+  EXPECT_NE(terminal.Output().find('\a'), std::string::npos);
+}
+
+TEST_F(ConsoleTest, TheCursorShowsOnlyWhileALineIsTyped) {
+  terminal.Type("a");
+  terminal.Type("\x1b[2~");
+  terminal.Type("\r");
+  Start();
+  AskLine("Q");
+  console->Flush();
+  const std::string& out = terminal.Output();
+  std::size_t shown = out.find("\x1b[?25h");
+  ASSERT_NE(shown, std::string::npos);
+  EXPECT_LT(out.find("\x1b[4 q"), shown);  // underline while overwriting
+  EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);  // block in insert mode
+  EXPECT_EQ(out.rfind("\x1b[?25l") > out.rfind("\x1b[?25h"), true);
+  EXPECT_FALSE(Model().cursorVisible);
+}
+
+TEST_F(ConsoleTest, BreakWritesBreakAfterTheTextWhenPiped) {
+  terminal.Type("abc");
+  terminal.Type("\x1b[H");
+  terminal.Type("\x03");
+  terminal.Type("more");
+  Start();
+  Locate(3, 1);
+  RunToEnd([] { AskLine("Q"); });
+  EXPECT_EQ(Row(3, 1, 13), "Q? abc*Break*");
+  EXPECT_EQ(Row(4), std::string(80, ' '));
+}
+
+TEST_F(InteractiveConsoleTest, BreakAsksForAKeyOnATerminal) {
+  terminal.Type("ab");
+  terminal.Type("\x03");
+  terminal.Type("z");  // typed before the notice: thrown away
+  terminal.TypeWhenIdle("k");
+  Start();
+  Locate(3, 1);
+  RunToEnd([] { AskLine("Q"); });
+  EXPECT_EQ(Row(3, 1, 12), "Q? ab*Break*");
+  EXPECT_EQ(Row(4, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(Model().CursorRow(), 5);
+}
+
+TEST_F(ConsoleTest, AnInterruptFromOutsideIsBreakInLineInput) {
+  terminal.Type("x");
+  terminal.Interrupt();
+  Start();
+  RunToEnd([] { AskLine("Q"); });
+  EXPECT_NE(Row(Model().CursorRow()).find("*Break*"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, PutNumberFormatsAndBreaksBeforeANumberThatDoesNotFit) {
+  Start();
+  PutText(" n");
+  PutNumber(-5, 0);
+  PutNumber(10, 1);
+  EXPECT_EQ(Row(1, 1, 9), " n-5  10 ");
+  EXPECT_EQ(Model().CursorRow(), 2);
+  Locate(5, 78);
+  PutNumber(123, 0);  // " 123 " would end at column 82
+  EXPECT_EQ(Row(6, 1, 5), " 123 ");
+  Locate(7, 76);
+  PutNumber(123, 0);
+  EXPECT_EQ(Row(7, 76, 80), " 123 ");
+}
+
+TEST_F(ConsoleTest, FatalErrorReport) {
+  Start();
+  Locate(5, 1);
+  PutText("before");
+  int line = 0;
+  try {
+    line = __LINE__ + 1;
+    Locate(26, 1);
+    FAIL();
+  } catch (const FatalError& e) {
+    console->ReportFatalError(e);
+  }
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:0004", static_cast<unsigned>(line));
+  EXPECT_EQ(Row(6, 1, 65),
+            std::string("Illegal function call in module console_test at address ") + address);
+  EXPECT_EQ(Model().CursorRow(), 7);
+}
+
+TEST_F(InteractiveConsoleTest, FatalErrorWaitsForAKeyOnATerminal) {
+  terminal.TypeWhenIdle("k");
+  Start();
+  console->ReportFatalError(FatalError(5, "Illegal function call", Operation::kLocate,
+                                       CallSite{"x/demo.cpp", 0x12}));
+  EXPECT_EQ(Row(2, 1, 57), "Illegal function call in module demo at address 0012:0004");
+  EXPECT_EQ(Row(4, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(Model().CursorRow(), 5);
+}
+
+TEST_F(ConsoleTest, HandBackRestoresAndPutsThePromptOnAFreshRow) {
+  Start();
+  Locate(10, 5);
+  PutText("x");
+  console->HandBack();
+  const std::string& out = terminal.Output();
+  EXPECT_TRUE(terminal.Restored());
+  std::string tail = out.substr(out.rfind("\x1b[r"));
+  EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]104"), std::string::npos);
+  EXPECT_TRUE(tail.ends_with("\x1b[10;1H\r\n")) << testing::PrintToString(tail);
+}
+
+TEST_F(InteractiveConsoleTest, StartTakesTheCursorWhereTheTerminalHasIt) {
+  terminal.AnswerQueries(7, 12);
+  Start();
+  EXPECT_EQ(Model().CursorRow(), 7);
+  EXPECT_EQ(Model().CursorColumn(), 12);
+  PutText("hi");
+  EXPECT_EQ(Model().At(7, 12).ch, 'h');
+  EXPECT_TRUE(Model().At(1, 1).foreign);  // untouched cells keep what they showed
+}
+
+TEST_F(ConsoleTest, OneWritePerFrame) {
+  Start();
+  int before = terminal.Writes();
+  for (int i = 0; i < 50; ++i) {
+    Locate(1 + i % 20, 1 + i);
+    PutText("abc");
+  }
+  EXPECT_EQ(PollKey(), "");
+  EXPECT_EQ(terminal.Writes(), before + 1);
+  EXPECT_EQ(PollKey(), "");
+  EXPECT_EQ(terminal.Writes(), before + 1);  // nothing changed, nothing written
+}
+
+}  // namespace
+}  // namespace colordemo::test_support

@@ -1,0 +1,222 @@
+// Terminal bytes -> PC key strings, for the sequences real terminals send.
+#include "console/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace colordemo {
+namespace {
+
+std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string Chr1(int code) { return std::string(1, static_cast<char>(code)); }
+
+struct KeyCase {
+  std::string bytes;
+  std::string key;
+};
+
+// One row per key and encoding.
+const KeyCase kKeys[] = {
+    {"\r", Chr1(13)},
+    {"\t", Chr1(9)},
+    {"\x7f", Chr1(8)},
+    {"\x08", Chr1(8)},
+    {"\x03", Chr1(3)},
+    {"\x1a", Chr1(26)},
+    {"\x1c", Chr1(28)},
+    {"a", "a"},
+    {"Q", "Q"},
+    {" ", " "},
+    {"\n", Chr1(10)},
+    {"\x1b[A", Ext(72)},
+    {"\x1b[B", Ext(80)},
+    {"\x1b[C", Ext(77)},
+    {"\x1b[D", Ext(75)},
+    {"\x1bOA", Ext(72)},
+    {"\x1bOD", Ext(75)},
+    {"\x1b[H", Ext(71)},
+    {"\x1bOH", Ext(71)},
+    {"\x1b[1~", Ext(71)},
+    {"\x1b[7~", Ext(71)},
+    {"\x1b[F", Ext(79)},
+    {"\x1bOF", Ext(79)},
+    {"\x1b[4~", Ext(79)},
+    {"\x1b[8~", Ext(79)},
+    {"\x1b[2~", Ext(82)},
+    {"\x1b[3~", Ext(83)},
+    {"\x1b[5~", Ext(73)},
+    {"\x1b[6~", Ext(81)},
+    {"\x1b[Z", Ext(15)},
+    {"\x1bOP", Ext(59)},
+    {"\x1bOS", Ext(62)},
+    {"\x1b[11~", Ext(59)},
+    {"\x1b[14~", Ext(62)},
+    {"\x1b[[A", Ext(59)},
+    {"\x1b[[E", Ext(63)},
+    {"\x1b[15~", Ext(63)},
+    {"\x1b[17~", Ext(64)},
+    {"\x1b[21~", Ext(68)},
+    {"\x1b[23~", Ext(133)},
+    {"\x1b[24~", Ext(134)},
+    {"\x1b[1;2P", Ext(84)},       // Shift+F1
+    {"\x1b[15;2~", Ext(88)},      // Shift+F5
+    {"\x1b[25~", Ext(86)},        // Shift+F3, Linux console
+    {"\x1b[34~", Ext(93)},        // Shift+F10, Linux console
+    {"\x1b[24;2~", Ext(136)},     // Shift+F12
+    {"\x1b[1;5P", Ext(94)},       // Ctrl+F1
+    {"\x1b[24;5~", Ext(138)},     // Ctrl+F12
+    {"\x1b[1;3P", Ext(104)},      // Alt+F1
+    {"\x1b[24;3~", Ext(140)},     // Alt+F12
+    {"\x1b[1;2A", Ext(72)},       // Shift+Up
+    {"\x1b[1;5C", Ext(116)},      // Ctrl+Right
+    {"\x1b[1;5D", Ext(115)},      // Ctrl+Left
+    {"\x1b[1;5H", Ext(119)},      // Ctrl+Home
+    {"\x1b[1;5F", Ext(117)},      // Ctrl+End
+    {"\x1b[5;5~", Ext(132)},      // Ctrl+PgUp
+    {"\x1b[6;5~", Ext(118)},      // Ctrl+PgDn
+    {"\x1b[1;5A", ""},            // Ctrl+Up: 141, not a listed code
+    {"\x1b[1;3A", ""},            // Alt+Up: 152
+    {"\x1b[1;7P", Ext(104)},      // Ctrl+Alt+F1: Alt wins
+    {"\x1b[5^", Ext(132)},        // rxvt Ctrl+PgUp
+    {"\x1b[2$", Ext(82)},         // rxvt Shift+Ins
+    {"\x1b[a", Ext(72)},          // rxvt Shift+Up
+    {"\x1bOd", Ext(115)},         // rxvt Ctrl+Left
+    {"\x1bO5C", Ext(116)},        // SS3 with a modifier
+    {"\x1b[5C", Ext(116)},        // CSI m X
+    {"\x1b[1;2R", Ext(86)},       // Shift+F3, no report expected
+    {"\x1b[E", ""},               // keypad 5: 76, not listed
+    {"\x1b[G", ""},
+    {"\x1bOM", Chr1(13)},         // keypad Enter
+    {"\x1bOp", "0"},
+    {"\x1b" "a", Ext(30)},        // Alt+A
+    {"\x1b" "A", Ext(30)},
+    {"\x1bq", Ext(16)},
+    {"\x1bp", Ext(25)},
+    {"\x1bm", Ext(50)},
+    {"\x1b" "1", Ext(120)},
+    {"\x1b" "0", Ext(129)},
+    {"\x1b=", Ext(131)},
+    {"\x1b;", ""},                // Alt+; is 39
+    {"\x1b\r", ""},               // Alt+Enter is 28
+    {"\x1b ", " "},               // Alt+Space gives a space
+    {"\x1b\x01", Ext(30)},        // Ctrl+Alt+A
+    {"\x1b", Chr1(27)},           // lone Esc
+    {"\x1b[", ""},                // Alt+[ is 26
+    {"\x1bO", Ext(24)},           // Alt+O
+    {std::string("\0", 1), Ext(3)},
+    {"\xc3\xa9", Chr1(0x82)},     // é
+    {"\xe2\x94\x82", Chr1(179)},  // │
+    {"\xe2\x82\xac", ""},         // € has no code page 437 code
+    {"\xc3\x28", ""},             // broken UTF-8: the lead alone
+    {"\x1b[999~", ""},
+    {"\x1b[1;2;3;4x", ""},        // unknown but well formed: swallowed
+};
+
+TEST(Keys, DecodesEveryKeyOfTheTable) {
+  for (const KeyCase& k : kKeys) {
+    const std::string& bytes = k.bytes;
+    auto keys = DecodeAll(bytes);
+    ASSERT_GE(keys.size(), 1u) << testing::PrintToString(bytes);
+    EXPECT_EQ(keys[0].event, KeyEvent::kKey) << testing::PrintToString(bytes);
+    EXPECT_EQ(keys[0].keyString, k.key) << testing::PrintToString(bytes);
+    if (bytes != "\xc3\x28") {
+      EXPECT_EQ(keys.size(), 1u) << testing::PrintToString(bytes);
+    }
+  }
+}
+
+TEST(Keys, LineFeedIsEnterOnlyForInputFromAFile) {
+  DecodeOptions file;
+  file.lfIsEnter = true;
+  EXPECT_EQ(DecodeAll("\n", file)[0].keyString, Chr1(13));
+  EXPECT_EQ(DecodeAll("\n")[0].keyString, Chr1(10));
+}
+
+TEST(Keys, RepliesAreNotKeys) {
+  DecodeOptions options;
+  options.expectCursorReport = true;
+  auto keys = DecodeAll("\x1b[12;34R\x1b[?62;22c\x1b[?2026;2$y", options);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].event, KeyEvent::kCursorReport);
+  EXPECT_EQ(keys[0].row, 12);
+  EXPECT_EQ(keys[0].column, 34);
+  EXPECT_EQ(keys[1].event, KeyEvent::kReply);
+  EXPECT_EQ(keys[1].keyString, "\x1b[?62;22c");
+  EXPECT_EQ(keys[2].event, KeyEvent::kReply);
+  for (const Keystroke& k : keys) EXPECT_FALSE(k.IsKeyPress());
+}
+
+TEST(Keys, AnUnfinishedSequenceWaitsForMoreUnlessNoMoreIsComing) {
+  for (std::string_view start : {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\xe2\x94"}) {
+    EXPECT_EQ(DecodeKey(start, false).consumed, 0u) << testing::PrintToString(start);
+    EXPECT_EQ(DecodeKey(start, true).consumed, start.size()) << testing::PrintToString(start);
+  }
+}
+
+TEST(Keys, SequencesThatBreakOffLoseNoFollowingKey) {
+  // A control byte inside a sequence ends it; the byte is a key of its own.
+  auto keys = DecodeAll("\x1b[1\r");
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[1].keyString, "1");
+  EXPECT_EQ(keys[2].keyString, Chr1(13));
+  // Esc twice is two Esc keys; Esc then a sequence is Esc then the key.
+  keys = DecodeAll("\x1b\x1b\x1b[A");
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].keyString, Chr1(27));
+  EXPECT_EQ(keys[1].keyString, Chr1(27));
+  EXPECT_EQ(keys[2].keyString, Ext(72));
+}
+
+// Feeding the decoder the way the console does: bytes as they arrive, the
+// rest decided only at the end.
+std::vector<std::string> DecodeChunked(const std::string& bytes,
+                                       const std::vector<std::size_t>& cuts) {
+  std::vector<std::string> keys;
+  std::string pending;
+  std::size_t from = 0;
+  auto drain = [&](bool noMore) {
+    std::size_t offset = 0;
+    while (offset < pending.size()) {
+      Decoded d = DecodeKey(std::string_view(pending).substr(offset), noMore);
+      if (d.consumed == 0) break;
+      offset += d.consumed;
+      keys.push_back(d.keystroke.keyString);
+    }
+    pending.erase(0, offset);
+  };
+  for (std::size_t cut : cuts) {
+    pending += bytes.substr(from, cut - from);
+    from = cut;
+    drain(false);
+  }
+  pending += bytes.substr(from);
+  drain(false);
+  drain(true);
+  return keys;
+}
+
+TEST(Keys, ChunkingDoesNotChangeTheKeys) {
+  std::string all;
+  for (const KeyCase& k : kKeys) {
+    const std::string& bytes = k.bytes;
+    // A lone ESC followed by more input is a prefix: keep the stream unambiguous.
+    if (bytes == "\x1b" || bytes == "\x1b[" || bytes == "\x1bO") continue;
+    all += bytes;
+  }
+  std::vector<std::string> whole = DecodeChunked(all, {});
+  std::vector<std::size_t> everyByte;
+  for (std::size_t i = 1; i < all.size(); ++i) everyByte.push_back(i);
+  EXPECT_EQ(DecodeChunked(all, everyByte), whole);
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 1; i < all.size(); ++i) {
+      if (random() % 4 == 0) cuts.push_back(i);
+    }
+    EXPECT_EQ(DecodeChunked(all, cuts), whole) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace colordemo

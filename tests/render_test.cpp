@@ -1,0 +1,170 @@
+// The renderer: exact bytes for small updates, and any sequence of screens
+// read back through an independent emulator.
+#include "console/render.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/emulator.h"
+
+namespace colordemo {
+namespace {
+
+class RenderBytes : public ::testing::Test {
+ protected:
+  RenderBytes() {
+    screen.ClearScreen();
+    Render(screen, display, options, out);
+    out.clear();
+  }
+  std::string Frame() {
+    out.clear();
+    Render(screen, display, options, out);
+    return out;
+  }
+  Screen screen;
+  Display display;
+  RenderOptions options;
+  std::string out;
+};
+
+TEST(Render, AClearFromAnUnknownTerminalResetsThePen) {
+  Screen screen;
+  screen.ClearScreen();
+  Display display;
+  std::string out;
+  Render(screen, display, {}, out);
+  EXPECT_EQ(out, "\x1b[0;37;40m\x1b[2J");
+}
+
+TEST_F(RenderBytes, OneCellIsAMoveAColourAndTheGlyph) {
+  screen.Locate(3, 5);
+  screen.SetColor(10, 4);
+  screen.PutText("x");
+  EXPECT_EQ(Frame(), "\x1b[3;5H\x1b[92;41mx");
+  screen.PutText("y");
+  EXPECT_EQ(Frame(), "y");
+  EXPECT_EQ(Frame(), "");
+}
+
+TEST_F(RenderBytes, OnlyTheChangedAttributeIsSent) {
+  screen.Locate(1, 1);
+  screen.SetColor(7, 1);
+  screen.PutText("a");
+  EXPECT_EQ(Frame(), "\x1b[H\x1b[44ma");
+  screen.SetColor(23, 1);
+  screen.PutText("b");
+  EXPECT_EQ(Frame(), "\x1b[5mb");
+  screen.SetColor(1, 1);
+  screen.PutText("c");
+  EXPECT_EQ(Frame(), "\x1b[34;25mc");
+}
+
+TEST_F(RenderBytes, ShortGapsAreWrittenThroughLongOnesSkipped) {
+  screen.Locate(2, 1);
+  screen.PutText("abcdefghij");
+  Frame();
+  screen.Locate(2, 1);
+  screen.PutText("X");
+  screen.Locate(2, 4);
+  screen.PutText("Y");
+  EXPECT_EQ(Frame(), "\rXbcY");  // rewriting b and c is cheaper than a move
+  screen.Locate(2, 1);
+  screen.PutText("Z");
+  screen.Locate(2, 10);
+  screen.PutText("W");
+  EXPECT_EQ(Frame(), "\rZ\x1b[8CW");
+}
+
+TEST_F(RenderBytes, BoxCharactersAreUtf8OrAsciiStandIns) {
+  screen.Locate(1, 1);
+  screen.PutText("\xd5\xcd\xb8");
+  EXPECT_EQ(Frame(), "\x1b[H\xe2\x95\x92\xe2\x95\x90\xe2\x95\x95");
+  options.utf8 = false;
+  screen.Locate(2, 1);
+  screen.PutText("\xd4\xb3\x82");
+  EXPECT_EQ(Frame(), "\x1b[2H+|?");
+}
+
+TEST_F(RenderBytes, ScrollingIsOneCommand) {
+  screen.Locate(24, 1);
+  screen.PutText("last");
+  Frame();
+  screen.LineBreak();
+  EXPECT_EQ(Frame(), "\x1b[S");
+}
+
+TEST_F(RenderBytes, BlankRunsAreErased) {
+  screen.Locate(5, 1);
+  screen.PutText(std::string(80, 'x'));
+  Frame();
+  screen.Locate(5, 11);
+  screen.PutText(std::string(20, ' '));
+  EXPECT_EQ(Frame(), "\x1b[5;11H\x1b[20X");
+  screen.Locate(5, 41);
+  screen.PutText(std::string(40, ' '));
+  EXPECT_EQ(Frame(), "\x1b[41G\x1b[K");
+}
+
+TEST_F(RenderBytes, TheCursorIsShownOnlyWhenAsked) {
+  screen.Locate(4, 9);
+  screen.cursorVisible = true;
+  EXPECT_EQ(Frame(), "\x1b[4 q\x1b[4;9H\x1b[?25h");
+  screen.insertCursor = true;
+  EXPECT_EQ(Frame(), "\x1b[2 q");
+  screen.cursorVisible = false;
+  EXPECT_EQ(Frame(), "\x1b[?25l");
+}
+
+// Random drawing, rendered frame by frame, must read back cell for cell.
+TEST(Render, EmulatorShowsExactlyTheModel) {
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 20; ++trial) {
+    test_support::Emulator emulator;
+    emulator.Feed("\x1b[1;24r");
+    Screen screen;
+    Display display;
+    std::string out;
+    screen.ClearScreen();
+    for (int frame = 0; frame < 30; ++frame) {
+      int operations = 1 + static_cast<int>(random() % 20);
+      for (int i = 0; i < operations; ++i) {
+        switch (random() % 10) {
+          case 0: screen.SetColor(static_cast<int>(random() % 32), static_cast<int>(random() % 16)); break;
+          case 1: screen.Locate(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80)); break;
+          case 2: screen.PutLine("line"); break;
+          case 3: if (random() % 8 == 0) screen.ClearScreen(); break;
+          case 4: screen.PutText(std::string(1 + random() % 30, ' ')); break;
+          case 5: screen.PutText("\xd5\xcd\xcd\xb8\xb3\xdb\x82"); break;
+          default: {
+            std::string text;
+            for (std::size_t n = 1 + random() % 12; n > 0; --n) {
+              text += static_cast<char>('a' + random() % 26);
+            }
+            screen.PutText(text);
+          }
+        }
+      }
+      out.clear();
+      Render(screen, display, {}, out);
+      emulator.Feed(out);
+      for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kColumns; ++c) {
+          Cell want = screen.At(r, c);
+          Cell got;
+          ASSERT_TRUE(emulator.AsCell(r, c, got)) << r << "," << c;
+          if (want.ch == ' ') {  // a blank's foreground cannot be seen
+            want.fg = got.fg;
+            if (!want.blink) got.blink = false;
+          }
+          ASSERT_EQ(got, want) << "trial " << trial << " frame " << frame << " at " << r << ","
+                               << c << " char " << int(want.ch);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace colordemo

@@ -1,0 +1,136 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace colordemo::test_support {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+PtySession::PtySession(std::vector<std::string> argv, int rows, int columns)
+    : emulator_(rows, columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, 0);
+    dup2(slave_, 1);
+    dup2(slave_, 2);
+    close(master_);
+    if (slave_ > 2) close(slave_);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (!exit_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+void PtySession::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool PtySession::Pump(milliseconds timeout) {
+  if (master_ < 0) return false;
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
+  char buffer[8192];
+  ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  output_.append(buffer, static_cast<std::size_t>(n));
+  emulator_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  if (std::string replies = emulator_.TakeReplies(); !replies.empty()) Send(replies);
+  return true;
+}
+
+bool PtySession::WaitFor(const std::function<bool(const Emulator&)>& condition,
+                         milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (!condition(emulator_)) {
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    Pump(std::min(left, milliseconds(50)));
+  }
+  return true;
+}
+
+void PtySession::Settle(milliseconds quiet) {
+  while (Pump(quiet)) {
+  }
+}
+
+std::optional<ExitStatus> PtySession::WaitExit(milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (!exit_) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      exit_ = WIFEXITED(status) ? ExitStatus{true, WEXITSTATUS(status)}
+                                : ExitStatus{false, WTERMSIG(status)};
+      break;
+    }
+    if (Clock::now() >= deadline) break;
+    if (!Pump(milliseconds(10))) std::this_thread::sleep_for(milliseconds(5));
+  }
+  Settle(milliseconds(20));
+  return exit_;
+}
+
+void PtySession::Signal(int sig) { kill(pid_, sig); }
+
+void PtySession::Resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::HangUp() {
+  close(master_);
+  master_ = -1;
+}
+
+termios PtySession::Modes() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
+int PtySession::FileFlags() const { return fcntl(slave_, F_GETFL); }
+
+}  // namespace colordemo::test_support

@@ -1,0 +1,60 @@
+// Runs a program in a fresh pseudo-terminal and reads its screen back
+// through the emulator, answering the emulator's replies to its queries.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/emulator.h"
+
+namespace colordemo::test_support {
+
+struct ExitStatus {
+  bool exited = false;  // else killed by a signal
+  int code = 0;         // exit code or signal number
+};
+
+class PtySession {
+ public:
+  explicit PtySession(std::vector<std::string> argv, int rows = 25, int columns = 80);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  void Send(std::string_view bytes);
+  // Reads output until the condition holds; false if it does not within the timeout.
+  bool WaitFor(const std::function<bool(const Emulator&)>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Reads output until none has come for `quiet`.
+  void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+  std::optional<ExitStatus> WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  void Signal(int sig);
+  void Resize(int rows, int columns);
+  // Closes our side of the terminal: the program's terminal hangs up.
+  void HangUp();
+
+  // The terminal's modes as the program's side sees them.
+  termios Modes() const;
+  int FileFlags() const;
+  pid_t Pid() const { return pid_; }
+  const Emulator& Screen() const { return emulator_; }
+  const std::string& Output() const { return output_; }
+
+ private:
+  bool Pump(std::chrono::milliseconds timeout);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> exit_;
+  Emulator emulator_;
+  std::string output_;
+};
+
+}  // namespace colordemo::test_support
