@@ -1,12 +1,12 @@
 // The chooser driven by scripted keys on the in-memory terminal, checked
 // cell by cell.
-#include "chooser/pick_color.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "chooser/pick_color.h"
 #include "support/console_fixture.h"
+#include "support/layouts.h"
 
 namespace colordemo::test_support {
 namespace {
@@ -51,10 +51,9 @@ class ChooserTest : public ConsoleFixture {
         const Cell& want = expected.At(r, c);
         if (got == want) continue;
         if (++shown > 20) return out.str() + "...\n";
-        out << "row " << r << " col " << c << ": got '" << got.ch << "' " << int(got.fg)
-            << " on " << int(got.bg) << (got.blink ? " blink" : "") << ", want '" << want.ch
-            << "' " << int(want.fg) << " on " << int(want.bg) << (want.blink ? " blink" : "")
-            << "\n";
+        out << "row " << r << " col " << c << ": got '" << got.ch << "' " << int(got.fg) << " on "
+            << int(got.bg) << (got.blink ? " blink" : "") << ", want '" << want.ch << "' "
+            << int(want.fg) << " on " << int(want.bg) << (want.blink ? " blink" : "") << "\n";
       }
     }
     return out.str();
@@ -73,42 +72,6 @@ class ChooserTest : public ConsoleFixture {
   Arguments args;
 };
 
-// The screen as it stands when the first key is awaited, built from the
-// layout table rather than from the chooser's own steps.
-Screen FirstKeyScreen() {
-  Screen s;
-  auto put = [&s](int row, int column, std::string_view text, int fg, int bg, bool blink = false) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      s.At(row, column + static_cast<int>(i)) =
-          Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(fg),
-               static_cast<std::uint8_t>(bg), blink, false};
-    }
-  };
-  put(1, 24, " TAMBORIX Color Selection Demo ", 4, 3);
-  put(3, 30, " Screen Text Colors ", 10, 4);
-  for (int b = 0; b < 8; ++b) {
-    for (int f = 0; f < 16; ++f) put(5 + 2 * b, 7 + 4 * f, "Txt", f, b);
-  }
-  put(12, 46, "\xd5\xcd\xcd\xcd\xb8", 7, 0);
-  put(13, 46, "\xb3", 7, 0);
-  put(13, 50, "\xb3", 7, 0);
-  put(14, 46, "\xd4\xcd\xcd\xcd\xbe", 7, 0);
-  put(22, 7, "> ", 10, 0);
-  put(22, 9, " Standard Text ", 10, 4);
-  put(22, 24, " <", 10, 0);
-  put(22, 29, "Fgnd:", 10, 0);
-  put(22, 35, " 10", 1, 7);
-  put(22, 40, "Bgnd:", 10, 0);
-  put(22, 46, " 4", 1, 7);
-  put(22, 51, "> ", 10, 0);
-  put(22, 53, " Blinking Text ", 10, 4, true);
-  put(22, 68, " <", 10, 0);
-  put(24, 4, " Crsr Up Dn Rt Lt PgUp PgDn  Tab ShTab  Home End ", 15, 5);
-  put(24, 53, " Esc ", 10, 4);
-  put(24, 58, " ENTER Selects ", 1, 2);
-  return s;
-}
-
 TEST_F(ChooserTest, FirstScreenMatchesTheLayoutCellForCell) {
   EXPECT_FALSE(Pick({}));
   EXPECT_EQ(Differences(FirstKeyScreen()), "");
@@ -124,10 +87,20 @@ struct LayoutCase {
 
 TEST_F(ChooserTest, Row22ForEachFlagSetting) {
   const LayoutCase cases[] = {
-      {1, 0, {{7, ">"}, {9, " Standard Text "}, {25, "<"}, {51, ">"}, {53, " Blinking Text "},
-              {69, "<"}}, 69},
-      {0, 1, {{18, ">"}, {20, " Standard Text "}, {36, "<"}, {40, "Fgnd:"}, {46, " 10"},
-              {51, "Bgnd:"}, {57, " 4"}}, 59},
+      {1,
+       0,
+       {{7, ">"}, {9, " Standard Text "}, {25, "<"}, {51, ">"}, {53, " Blinking Text "}, {69, "<"}},
+       69},
+      {0,
+       1,
+       {{18, ">"},
+        {20, " Standard Text "},
+        {36, "<"},
+        {40, "Fgnd:"},
+        {46, " 10"},
+        {51, "Bgnd:"},
+        {57, " 4"}},
+       59},
       {0, 0, {{29, ">"}, {31, " Standard Text "}, {47, "<"}}, 47},
   };
   for (const LayoutCase& c : cases) {
@@ -217,8 +190,8 @@ TEST_P(Navigation, MovesTheFrameAndTheColours) {
   EXPECT_EQ(args.chosenFg, n.wantFg);
   EXPECT_EQ(args.chosenBg, n.wantBg);
   EXPECT_EQ(Row(22, 46, 48), " " + std::to_string(n.wantFg) + (n.wantFg < 10 ? " " : ""));
-  EXPECT_EQ(Model().At(22, 20), (Cell{' ', static_cast<std::uint8_t>(n.wantFg),
-                                      static_cast<std::uint8_t>(n.wantBg)}));
+  EXPECT_EQ(Model().At(22, 20),
+            (Cell{' ', static_cast<std::uint8_t>(n.wantFg), static_cast<std::uint8_t>(n.wantBg)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,14 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"RightWraps", 15, 2, {kRight}, 0, 2},
         NavigationCase{"Left", 10, 4, {kLeft}, 9, 4},
         NavigationCase{"LeftWraps", 0, 2, {kLeft}, 15, 2},
-        NavigationCase{"Up", 10, 4, {kUp}, 10, 3},
-        NavigationCase{"UpWraps", 3, 0, {kUp}, 3, 7},
+        NavigationCase{"Up", 10, 4, {kUp}, 10, 3}, NavigationCase{"UpWraps", 3, 0, {kUp}, 3, 7},
         NavigationCase{"Down", 10, 4, {kDown}, 10, 5},
         NavigationCase{"DownWraps", 3, 7, {kDown}, 3, 0},
         NavigationCase{"Home", 10, 4, {kHome}, 0, 0},
         NavigationCase{"HomeAtHome", 0, 0, {kHome}, 0, 0},
-        NavigationCase{"End", 10, 4, {kEnd}, 15, 7},
-        NavigationCase{"Tab", 10, 4, {kTab}, 15, 4},
+        NavigationCase{"End", 10, 4, {kEnd}, 15, 7}, NavigationCase{"Tab", 10, 4, {kTab}, 15, 4},
         NavigationCase{"ShiftTab", 10, 4, {kShiftTab}, 0, 4},
         NavigationCase{"PgUp", 10, 4, {kPgUp}, 10, 0},
         NavigationCase{"PgDn", 10, 4, {kPgDn}, 10, 7},
@@ -299,8 +270,13 @@ TEST_F(ChooserTest, BlinkStageFormKeysAlternate) {
   struct Case {
     std::vector<std::string> keys;
     int fg;
-  } cases[] = {{{kRight}, 26}, {{kRight, kRight}, 10}, {{kTab}, 26}, {{kLeft}, 26},
-               {{kShiftTab, kShiftTab}, 10}, {{kRight, kLeft}, 10}, {{kUp, kDown, kHome}, 10}};
+  } cases[] = {{{kRight}, 26},
+               {{kRight, kRight}, 10},
+               {{kTab}, 26},
+               {{kLeft}, 26},
+               {{kShiftTab, kShiftTab}, 10},
+               {{kRight, kLeft}, 10},
+               {{kUp, kDown, kHome}, 10}};
   for (const Case& c : cases) {
     Reset();
     args = Arguments{};

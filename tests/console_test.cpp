@@ -40,7 +40,7 @@ TEST_F(ConsoleTest, AtEndOfInputAKeyReadEndsTheProgram) {
   terminal.Type("\x1b");
   terminal.CloseInput();
   Start();
-  EXPECT_EQ(PollKey(), "");  // more bytes of a sequence may follow
+  EXPECT_EQ(PollKey(), "");      // more bytes of a sequence may follow
   EXPECT_EQ(PollKey(), "\x1b");  // the input ended: it was the Esc key
   EXPECT_THROW(PollKey(), ProgramEnd);
 }
@@ -128,7 +128,7 @@ TEST_F(ConsoleTest, TheCursorShowsOnlyWhileALineIsTyped) {
   const std::string& out = terminal.Output();
   std::size_t shown = out.find("\x1b[?25h");
   ASSERT_NE(shown, std::string::npos);
-  EXPECT_LT(out.find("\x1b[4 q"), shown);  // underline while overwriting
+  EXPECT_LT(out.find("\x1b[4 q"), shown);              // underline while overwriting
   EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);  // block in insert mode
   EXPECT_EQ(out.rfind("\x1b[?25l") > out.rfind("\x1b[?25h"), true);
   EXPECT_FALSE(Model().cursorVisible);
@@ -204,8 +204,8 @@ TEST_F(ConsoleTest, FatalErrorReport) {
 TEST_F(InteractiveConsoleTest, FatalErrorWaitsForAKeyOnATerminal) {
   terminal.TypeWhenIdle("k");
   Start();
-  console->ReportFatalError(FatalError(5, "Illegal function call", Operation::kLocate,
-                                       CallSite{"x/demo.cpp", 0x12}));
+  console->ReportFatalError(
+      FatalError(5, "Illegal function call", Operation::kLocate, CallSite{"x/demo.cpp", 0x12}));
   EXPECT_EQ(Row(2, 1, 57), "Illegal function call in module demo at address 0012:0004");
   EXPECT_EQ(Row(4, 1, 31), "Hit any key to return to system");
   EXPECT_EQ(Model().CursorRow(), 5);

@@ -1,9 +1,8 @@
 // The demo driver on the in-memory terminal: result screen, questions and
 // the carrying of the choice into the next pass.
-#include "demo/color_demo.h"
-
 #include <gtest/gtest.h>
 
+#include "demo/color_demo.h"
 #include "support/console_fixture.h"
 
 namespace colordemo::test_support {
@@ -52,8 +51,7 @@ class DemoTest : public ConsoleFixture {
 
 TEST_F(DemoTest, ResultScreenInTheChosenColours) {
   EXPECT_EQ(Run({kEnter, kEnter}), Outcome::kIdle);
-  EXPECT_EQ(Row(1, 1, 67),
-            " Color Selection is: Foreground  10  Background  4  Attribute  74  ");
+  EXPECT_EQ(Row(1, 1, 67), " Color Selection is: Foreground  10  Background  4  Attribute  74  ");
   ExpectCells(1, 1, 66, Cell{' ', 10, 4});
   EXPECT_EQ(Model().At(1, 67), Cell{});
   EXPECT_EQ(Row(2), std::string(80, ' '));
@@ -71,11 +69,14 @@ TEST_F(DemoTest, ResultLineLengthsAndBlinkingChoices) {
     Cell colour;
   } cases[] = {
       {{kUp, kEnter, kRight, kEnter},
-       " Color Selection is: Foreground  26  Background  3  Attribute  74 ", {' ', 10, 3, true}},
+       " Color Selection is: Foreground  26  Background  3  Attribute  74 ",
+       {' ', 10, 3, true}},
       {{kHome, kEnter, kEnter},
-       " Color Selection is: Foreground  0  Background  0  Attribute  0 ", {' ', 0, 0}},
+       " Color Selection is: Foreground  0  Background  0  Attribute  0 ",
+       {' ', 0, 0}},
       {{kEnd, kEnter, kRight, kEnter},
-       " Color Selection is: Foreground  31  Background  7  Attribute  143 ", {' ', 15, 7, true}},
+       " Color Selection is: Foreground  31  Background  7  Attribute  143 ",
+       {' ', 15, 7, true}},
   };
   for (const Case& c : cases) {
     Reset();

@@ -1,9 +1,220 @@
-// The real programs in a pseudo-terminal, read back through libvterm.
+// The real programs in a pseudo-terminal, read back through libvterm: what
+// a user sees is what is checked.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include "support/layouts.h"
 #include "support/pty_session.h"
 
 namespace colordemo::test_support {
 namespace {
+
+using std::chrono::milliseconds;
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
+}
+
+auto Shows(int row, int column, std::string_view text) {
+  return [=](const Emulator& e) {
+    return e.RowText(row, column, column + static_cast<int>(text.size()) - 1) == text;
+  };
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void Launch(std::vector<std::string> argv, int rows = 25, int columns = 80) {
+    session.emplace(std::move(argv), rows, columns);
+    before = session->Modes();
+    flagsBefore = session->FileFlags();
+  }
+
+  // The program ended by itself with status 0 and left the terminal as found.
+  void ExpectCleanEnd() {
+    auto status = session->WaitExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_TRUE(SameModes(session->Modes(), before));
+    EXPECT_EQ(session->FileFlags(), flagsBefore);
+    EXPECT_TRUE(session->Screen().CursorVisible());
+  }
+
+  // Every cell as `expected` holds it; blanks by background only.
+  std::string Differences(const Screen& expected) const {
+    std::string out;
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        Cell want = expected.At(r, c);
+        Cell got;
+        if (!session->Screen().AsCell(r, c, got)) {
+          out += "row " + std::to_string(r) + " col " + std::to_string(c) + ": not a cp437 glyph\n";
+          continue;
+        }
+        if (want.ch == ' ') {
+          got.fg = want.fg;
+          got.blink = want.blink;
+        }
+        if (got != want && out.size() < 2000) {
+          out += "row " + std::to_string(r) + " col " + std::to_string(c) + ": got '" +
+                 std::string(1, static_cast<char>(got.ch)) + "' " + std::to_string(got.fg) +
+                 " on " + std::to_string(got.bg) + (got.blink ? " blink" : "") + ", want '" +
+                 std::string(1, static_cast<char>(want.ch)) + "' " + std::to_string(want.fg) +
+                 " on " + std::to_string(want.bg) + (want.blink ? " blink" : "") + "\n";
+        }
+      }
+    }
+    return out;
+  }
+
+  std::optional<PtySession> session;
+  termios before{};
+  int flagsBefore = 0;
+};
+
+TEST_F(EndToEnd, ConsoleDrawsCharactersColoursAndBlink) {
+  Launch({CONSOLE_CHECK_BINARY, "ask"});
+  ASSERT_TRUE(session->WaitFor(Shows(10, 1, "Answer? ")));
+  const Emulator& screen = session->Screen();
+  for (int fg = 0; fg < 16; ++fg) {
+    EmulatedCell cell = screen.At(2, 1 + fg * 5);
+    EXPECT_EQ(cell.ch, U'C');
+    EXPECT_EQ(cell.fg, fg);
+    EXPECT_EQ(cell.bg, fg % 8 == 0 ? 7 : 0);
+    EXPECT_FALSE(cell.blink);
+  }
+  EmulatedCell blink = screen.At(4, 1);
+  EXPECT_EQ(blink.ch, U'B');
+  EXPECT_EQ(blink.fg, 4);
+  EXPECT_EQ(blink.bg, 3);
+  EXPECT_TRUE(blink.blink);
+  EXPECT_EQ(screen.At(6, 10).ch, U'\u2552');
+  EXPECT_EQ(screen.At(6, 11).ch, U'\u2550');
+  EXPECT_EQ(screen.At(6, 14).ch, U'\u2555');
+  EXPECT_EQ(screen.At(7, 10).ch, U'\u2502');
+  EXPECT_EQ(screen.At(8, 10).ch, U'\u2558');
+  EXPECT_EQ(screen.At(8, 14).ch, U'\u255B');
+  EXPECT_EQ(screen.At(6, 10).fg, 14);
+  EXPECT_EQ(screen.At(6, 10).bg, 1);
+  EXPECT_EQ(screen.RowText(25, 1, 10), "bottom row");
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(screen.CursorRow(), 10);
+  EXPECT_EQ(screen.CursorColumn(), 9);
+
+  session->Send("hel");
+  session->Send("\x1b[D\x1b[2~X\r");
+  ASSERT_TRUE(session->WaitFor(Shows(11, 1, "[heXl]")));
+  ExpectCleanEnd();
+  // The prompt comes on a fresh row below the program's output.
+  EXPECT_EQ(session->Screen().CursorRow(), 12);
+  EXPECT_EQ(session->Screen().CursorColumn(), 1);
+}
+
+TEST_F(EndToEnd, ScrollingKeepsTheBottomRow) {
+  Launch({CONSOLE_CHECK_BINARY, "scroll"});
+  ASSERT_TRUE(session->WaitFor(Shows(24, 1, "Answer? ")));
+  const Emulator& screen = session->Screen();
+  EXPECT_EQ(screen.RowText(21, 1, 6), "line 0");
+  EXPECT_EQ(screen.RowText(23, 1, 6), "line 2");
+  EXPECT_EQ(screen.RowText(25, 1, 10), "bottom row");
+  EXPECT_EQ(screen.RowText(1, 1, 5), "Blink");  // row 4, moved up three rows
+  session->Send("\r");
+  ExpectCleanEnd();
+}
+
+TEST_F(EndToEnd, FatalErrorIsReportedAndWaitsForAKey) {
+  Launch({CONSOLE_CHECK_BINARY, "fatal"});
+  ASSERT_TRUE(session->WaitFor(Shows(13, 1, "Hit any key to return to system")));
+  std::string report = session->Screen().RowText(11);
+  EXPECT_EQ(report.substr(0, 57).substr(0, 47), "Illegal function call in module console_check a");
+  EXPECT_EQ(report.substr(report.find("address") + 12, 5), ":0004");
+  session->Settle(milliseconds(300));  // after the pause, a key ends it
+  session->Send("x");
+  ExpectCleanEnd();
+}
+
+TEST_F(EndToEnd, CtrlCInLineInputIsBreak) {
+  Launch({CONSOLE_CHECK_BINARY, "ask"});
+  ASSERT_TRUE(session->WaitFor(Shows(10, 1, "Answer? ")));
+  session->Send("ab\x03");
+  ASSERT_TRUE(session->WaitFor(Shows(11, 1, "Hit any key to return to system")));
+  EXPECT_EQ(session->Screen().RowText(10, 1, 17), "Answer? ab*Break*");
+  session->Settle(milliseconds(300));
+  session->Send(" ");
+  ExpectCleanEnd();
+}
+
+TEST_F(EndToEnd, ChooserFirstScreenAndAMove) {
+  Launch({COLORDEMO_BINARY});
+  ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
+  session->Settle();
+  EXPECT_EQ(Differences(FirstKeyScreen()), "");
+  EXPECT_FALSE(session->Screen().CursorVisible());
+
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  session->Settle();
+  Screen moved = FirstKeyScreen();
+  for (int c = 46; c <= 54; ++c) {
+    moved.At(12, c) = Cell{};
+    moved.At(14, c) = Cell{};
+  }
+  moved.At(13, 46) = moved.At(13, 50) = Cell{};
+  const char top[] = "\xd5\xcd\xcd\xcd\xb8", bottom[] = "\xd4\xcd\xcd\xcd\xbe";
+  for (int i = 0; i < 5; ++i) {
+    moved.At(12, 50 + i) = Cell{static_cast<std::uint8_t>(top[i])};
+    moved.At(14, 50 + i) = Cell{static_cast<std::uint8_t>(bottom[i])};
+  }
+  moved.At(13, 50) = moved.At(13, 54) = Cell{179};
+  for (int c = 30; c <= 49; ++c) moved.At(3, c).fg = 11;
+  for (int c = 9; c <= 23; ++c) moved.At(22, c).fg = 11;
+  for (int c = 53; c <= 67; ++c) moved.At(22, c).fg = 11;
+  moved.At(22, 37) = Cell{'1', 1, 7};
+  EXPECT_EQ(Differences(moved), "");
+
+  // Esc on its own, told from the start of a sequence by its timeout.
+  session->Send("\x1b");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 10")));
+  session->Settle();
+  EXPECT_EQ(Differences(FirstKeyScreen()), "");
+}
+
+TEST_F(EndToEnd, BlinkStageResultScreenAndTheEnd) {
+  Launch({COLORDEMO_BINARY});
+  ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
+  session->Send("\r");
+  ASSERT_TRUE(session->WaitFor(Shows(21, 6, "\xd5\xcd")));
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 26")));
+  EXPECT_EQ(session->Screen().RowText(21, 50, 51), "\xd5\xcd");
+  EXPECT_EQ(session->Screen().RowText(24, 51, 56), " PgUp ");
+  session->Send("\r");
+  ASSERT_TRUE(session->WaitFor(Shows(3, 1, "Press a key...")));
+  const Emulator& screen = session->Screen();
+  EXPECT_EQ(screen.RowText(1, 1, 66),
+            " Color Selection is: Foreground  26  Background  4  Attribute  90 ");
+  EmulatedCell cell = screen.At(1, 2);
+  EXPECT_EQ(cell.fg, 10);
+  EXPECT_EQ(cell.bg, 4);
+  EXPECT_TRUE(cell.blink);
+  EXPECT_EQ(screen.At(1, 67).bg, 0);
+  session->Send("n");
+  ASSERT_TRUE(session->WaitFor(Shows(2, 1, "Make Another Color Selection? n")));
+  EXPECT_TRUE(session->Screen().CursorVisible());
+  session->Send("\r");
+  ExpectCleanEnd();
+  EXPECT_EQ(session->Screen().RowText(2, 1, 31), "Make Another Color Selection? n");
+  EXPECT_EQ(session->Screen().CursorRow(), 3);
+  EXPECT_EQ(session->Screen().At(2, 1).fg, 7);
+}
+
+TEST_F(EndToEnd, ATerminalThatAnswersNoQueriesDoesNotStallTheStart) {
+  // Output to the terminal but keys from a pipe: no queries are sent.
+  Launch({"/bin/sh", "-c", std::string("printf '\\r\\r\\r' | ") + COLORDEMO_BINARY});
+  ExpectCleanEnd();
+  EXPECT_EQ(session->Screen().RowText(2, 1, 30), "Make Another Color Selection? ");
+}
+
 }  // namespace
 }  // namespace colordemo::test_support

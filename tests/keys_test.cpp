@@ -8,8 +8,12 @@
 namespace colordemo {
 namespace {
 
-std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
-std::string Chr1(int code) { return std::string(1, static_cast<char>(code)); }
+std::string Ext(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
+std::string Chr1(int code) {
+  return std::string(1, static_cast<char>(code));
+}
 
 struct KeyCase {
   std::string bytes;
@@ -59,58 +63,66 @@ const KeyCase kKeys[] = {
     {"\x1b[21~", Ext(68)},
     {"\x1b[23~", Ext(133)},
     {"\x1b[24~", Ext(134)},
-    {"\x1b[1;2P", Ext(84)},       // Shift+F1
-    {"\x1b[15;2~", Ext(88)},      // Shift+F5
-    {"\x1b[25~", Ext(86)},        // Shift+F3, Linux console
-    {"\x1b[34~", Ext(93)},        // Shift+F10, Linux console
-    {"\x1b[24;2~", Ext(136)},     // Shift+F12
-    {"\x1b[1;5P", Ext(94)},       // Ctrl+F1
-    {"\x1b[24;5~", Ext(138)},     // Ctrl+F12
-    {"\x1b[1;3P", Ext(104)},      // Alt+F1
-    {"\x1b[24;3~", Ext(140)},     // Alt+F12
-    {"\x1b[1;2A", Ext(72)},       // Shift+Up
-    {"\x1b[1;5C", Ext(116)},      // Ctrl+Right
-    {"\x1b[1;5D", Ext(115)},      // Ctrl+Left
-    {"\x1b[1;5H", Ext(119)},      // Ctrl+Home
-    {"\x1b[1;5F", Ext(117)},      // Ctrl+End
-    {"\x1b[5;5~", Ext(132)},      // Ctrl+PgUp
-    {"\x1b[6;5~", Ext(118)},      // Ctrl+PgDn
-    {"\x1b[1;5A", ""},            // Ctrl+Up: 141, not a listed code
-    {"\x1b[1;3A", ""},            // Alt+Up: 152
-    {"\x1b[1;7P", Ext(104)},      // Ctrl+Alt+F1: Alt wins
-    {"\x1b[5^", Ext(132)},        // rxvt Ctrl+PgUp
-    {"\x1b[2$", Ext(82)},         // rxvt Shift+Ins
-    {"\x1b[a", Ext(72)},          // rxvt Shift+Up
-    {"\x1bOd", Ext(115)},         // rxvt Ctrl+Left
-    {"\x1bO5C", Ext(116)},        // SS3 with a modifier
-    {"\x1b[5C", Ext(116)},        // CSI m X
-    {"\x1b[1;2R", Ext(86)},       // Shift+F3, no report expected
-    {"\x1b[E", ""},               // keypad 5: 76, not listed
+    {"\x1b[1;2P", Ext(84)},    // Shift+F1
+    {"\x1b[15;2~", Ext(88)},   // Shift+F5
+    {"\x1b[25~", Ext(86)},     // Shift+F3, Linux console
+    {"\x1b[34~", Ext(93)},     // Shift+F10, Linux console
+    {"\x1b[24;2~", Ext(136)},  // Shift+F12
+    {"\x1b[1;5P", Ext(94)},    // Ctrl+F1
+    {"\x1b[24;5~", Ext(138)},  // Ctrl+F12
+    {"\x1b[1;3P", Ext(104)},   // Alt+F1
+    {"\x1b[24;3~", Ext(140)},  // Alt+F12
+    {"\x1b[1;2A", Ext(72)},    // Shift+Up
+    {"\x1b[1;5C", Ext(116)},   // Ctrl+Right
+    {"\x1b[1;5D", Ext(115)},   // Ctrl+Left
+    {"\x1b[1;5H", Ext(119)},   // Ctrl+Home
+    {"\x1b[1;5F", Ext(117)},   // Ctrl+End
+    {"\x1b[5;5~", Ext(132)},   // Ctrl+PgUp
+    {"\x1b[6;5~", Ext(118)},   // Ctrl+PgDn
+    {"\x1b[1;5A", ""},         // Ctrl+Up: 141, not a listed code
+    {"\x1b[1;3A", ""},         // Alt+Up: 152
+    {"\x1b[1;7P", Ext(104)},   // Ctrl+Alt+F1: Alt wins
+    {"\x1b[5^", Ext(132)},     // rxvt Ctrl+PgUp
+    {"\x1b[2$", Ext(82)},      // rxvt Shift+Ins
+    {"\x1b[a", Ext(72)},       // rxvt Shift+Up
+    {"\x1bOd", Ext(115)},      // rxvt Ctrl+Left
+    {"\x1bO5C", Ext(116)},     // SS3 with a modifier
+    {"\x1b[5C", Ext(116)},     // CSI m X
+    {"\x1b[1;2R", Ext(86)},    // Shift+F3, no report expected
+    {"\x1b[E", ""},            // keypad 5: 76, not listed
     {"\x1b[G", ""},
-    {"\x1bOM", Chr1(13)},         // keypad Enter
+    {"\x1bOM", Chr1(13)},  // keypad Enter
     {"\x1bOp", "0"},
-    {"\x1b" "a", Ext(30)},        // Alt+A
-    {"\x1b" "A", Ext(30)},
+    {"\x1b"
+     "a",
+     Ext(30)},  // Alt+A
+    {"\x1b"
+     "A",
+     Ext(30)},
     {"\x1bq", Ext(16)},
     {"\x1bp", Ext(25)},
     {"\x1bm", Ext(50)},
-    {"\x1b" "1", Ext(120)},
-    {"\x1b" "0", Ext(129)},
+    {"\x1b"
+     "1",
+     Ext(120)},
+    {"\x1b"
+     "0",
+     Ext(129)},
     {"\x1b=", Ext(131)},
-    {"\x1b;", ""},                // Alt+; is 39
-    {"\x1b\r", ""},               // Alt+Enter is 28
-    {"\x1b ", " "},               // Alt+Space gives a space
-    {"\x1b\x01", Ext(30)},        // Ctrl+Alt+A
-    {"\x1b", Chr1(27)},           // lone Esc
-    {"\x1b[", ""},                // Alt+[ is 26
-    {"\x1bO", Ext(24)},           // Alt+O
+    {"\x1b;", ""},          // Alt+; is 39
+    {"\x1b\r", ""},         // Alt+Enter is 28
+    {"\x1b ", " "},         // Alt+Space gives a space
+    {"\x1b\x01", Ext(30)},  // Ctrl+Alt+A
+    {"\x1b", Chr1(27)},     // lone Esc
+    {"\x1b[", ""},          // Alt+[ is 26
+    {"\x1bO", Ext(24)},     // Alt+O
     {std::string("\0", 1), Ext(3)},
     {"\xc3\xa9", Chr1(0x82)},     // é
     {"\xe2\x94\x82", Chr1(179)},  // │
     {"\xe2\x82\xac", ""},         // € has no code page 437 code
     {"\xc3\x28", ""},             // broken UTF-8: the lead alone
     {"\x1b[999~", ""},
-    {"\x1b[1;2;3;4x", ""},        // unknown but well formed: swallowed
+    {"\x1b[1;2;3;4x", ""},  // unknown but well formed: swallowed
 };
 
 TEST(Keys, DecodesEveryKeyOfTheTable) {

@@ -131,12 +131,24 @@ TEST(Render, EmulatorShowsExactlyTheModel) {
       int operations = 1 + static_cast<int>(random() % 20);
       for (int i = 0; i < operations; ++i) {
         switch (random() % 10) {
-          case 0: screen.SetColor(static_cast<int>(random() % 32), static_cast<int>(random() % 16)); break;
-          case 1: screen.Locate(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80)); break;
-          case 2: screen.PutLine("line"); break;
-          case 3: if (random() % 8 == 0) screen.ClearScreen(); break;
-          case 4: screen.PutText(std::string(1 + random() % 30, ' ')); break;
-          case 5: screen.PutText("\xd5\xcd\xcd\xb8\xb3\xdb\x82"); break;
+          case 0:
+            screen.SetColor(static_cast<int>(random() % 32), static_cast<int>(random() % 16));
+            break;
+          case 1:
+            screen.Locate(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80));
+            break;
+          case 2:
+            screen.PutLine("line");
+            break;
+          case 3:
+            if (random() % 8 == 0) screen.ClearScreen();
+            break;
+          case 4:
+            screen.PutText(std::string(1 + random() % 30, ' '));
+            break;
+          case 5:
+            screen.PutText("\xd5\xcd\xcd\xb8\xb3\xdb\x82");
+            break;
           default: {
             std::string text;
             for (std::size_t n = 1 + random() % 12; n > 0; --n) {
@@ -158,8 +170,8 @@ TEST(Render, EmulatorShowsExactlyTheModel) {
             want.fg = got.fg;
             if (!want.blink) got.blink = false;
           }
-          ASSERT_EQ(got, want) << "trial " << trial << " frame " << frame << " at " << r << ","
-                               << c << " char " << int(want.ch);
+          ASSERT_EQ(got, want) << "trial " << trial << " frame " << frame << " at " << r << "," << c
+                               << " char " << int(want.ch);
         }
       }
     }

@@ -104,7 +104,7 @@ struct WriteCase {
   const char* name;
   int row, column;
   std::size_t length;
-  int endRow, endColumn;  // cursor afterwards
+  int endRow, endColumn;      // cursor afterwards
   int firstRow, firstColumn;  // where the first byte went
 };
 

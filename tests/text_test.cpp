@@ -10,8 +10,8 @@ TEST(Text, NumberFormat) {
   struct Case {
     int value;
     const char* text;
-  } cases[] = {{10, " 10 "}, {4, " 4 "}, {0, " 0 "}, {-5, "-5 "}, {-32768, "-32768 "},
-               {32767, " 32767 "}};
+  } cases[] = {{10, " 10 "}, {4, " 4 "},          {0, " 0 "},
+               {-5, "-5 "},  {-32768, "-32768 "}, {32767, " 32767 "}};
   for (const Case& c : cases) {
     EXPECT_EQ(NumberText(static_cast<std::int16_t>(c.value)), c.text) << c.value;
   }

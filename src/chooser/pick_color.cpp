@@ -88,8 +88,11 @@ class Chooser {
       GridStage();
       if (blinkStage == 0) return;
       switch (BlinkStage()) {
-        case BlinkExit::kSelected: return;
-        case BlinkExit::kRestart: Restart(); break;
+        case BlinkExit::kSelected:
+          return;
+        case BlinkExit::kRestart:
+          Restart();
+          break;
         case BlinkExit::kBackToGrid:
           chosenFg = static_cast<std::int16_t>(savedFg);
           chosenBg = static_cast<std::int16_t>(savedBg);
@@ -301,9 +304,12 @@ class Chooser {
             ToBlinking();
           }
           break;
-        case kEsc: return BlinkExit::kRestart;
-        case kPgUp: return BlinkExit::kBackToGrid;
-        default: break;
+        case kEsc:
+          return BlinkExit::kRestart;
+        case kPgUp:
+          return BlinkExit::kBackToGrid;
+        default:
+          break;
       }
       ShowValues();
       if (keyCode == kEnter) return BlinkExit::kSelected;

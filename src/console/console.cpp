@@ -23,13 +23,14 @@ constexpr milliseconds kHitAnyKeyPause{250};
 
 Console* gCurrent = nullptr;
 
-constexpr const char* kPcRgb[16] = {"00/00/00", "00/00/aa", "00/aa/00", "00/aa/aa",
-                                    "aa/00/00", "aa/00/aa", "aa/55/00", "aa/aa/aa",
-                                    "55/55/55", "55/55/ff", "55/ff/55", "55/ff/ff",
-                                    "ff/55/55", "ff/55/ff", "ff/ff/55", "ff/ff/ff"};
+constexpr const char* kPcRgb[16] = {
+    "00/00/00", "00/00/aa", "00/aa/00", "00/aa/aa", "aa/00/00", "aa/00/aa", "aa/55/00", "aa/aa/aa",
+    "55/55/55", "55/55/ff", "55/ff/55", "55/ff/ff", "ff/55/55", "ff/55/ff", "ff/ff/55", "ff/ff/ff"};
 
 // ANSI palette entry n shows the PC colour whose bits 0 and 2 are swapped.
-int PcOfAnsi(int ansi) { return (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
+int PcOfAnsi(int ansi) {
+  return (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
+}
 
 std::string PaletteSequence(bool linuxConsole) {
   std::string out;
@@ -62,7 +63,9 @@ bool IsDeviceAttributes(const Keystroke& reply) {
 
 }  // namespace
 
-Console::Console(Terminal& terminal) : terminal_(terminal) { TakeOver(); }
+Console::Console(Terminal& terminal) : terminal_(terminal) {
+  TakeOver();
+}
 
 Console::~Console() {
   try {
@@ -161,8 +164,8 @@ void Console::WaitForInput() {
   std::optional<milliseconds> timeout;
   if (pendingDeadline_) {
     auto left = *pendingDeadline_ - Clock::now();
-    timeout = std::max(milliseconds{0},
-                       std::chrono::duration_cast<milliseconds>(left) + milliseconds{1});
+    timeout =
+        std::max(milliseconds{0}, std::chrono::duration_cast<milliseconds>(left) + milliseconds{1});
   }
   terminal_.Wait(timeout);
 }
@@ -272,9 +275,14 @@ std::string Console::AskLine(std::string_view prompt) {
       EditResult result =
           key.event == KeyEvent::kBreak ? EditResult::kBreak : editor.Apply(key.keyString);
       switch (result) {
-        case EditResult::kBeep: Beep(); break;
-        case EditResult::kChanged: break;
-        case EditResult::kEnter: done = true; break;
+        case EditResult::kBeep:
+          Beep();
+          break;
+        case EditResult::kChanged:
+          break;
+        case EditResult::kEnter:
+          done = true;
+          break;
         case EditResult::kBreak: {
           auto [row, column] = LinePosition(startRow, startColumn, editor.Line().size());
           Break(std::min(row, kRows), column);
@@ -318,7 +326,9 @@ void Console::HitAnyKeyToReturn() {
   screen_.LineBreak();
 }
 
-void Console::EndProgram() { throw ProgramEnd{}; }
+void Console::EndProgram() {
+  throw ProgramEnd{};
+}
 
 void Console::PutNumber(int value, int lineBreak, CallSite site) {
   if (value < -32768 || value > 32767) IllegalFunctionCall(Operation::kPutNumber, site);
@@ -373,15 +383,21 @@ ConsoleInstallation::ConsoleInstallation(Console& console) : previous_(gCurrent)
   gCurrent = &console;
 }
 
-ConsoleInstallation::~ConsoleInstallation() { gCurrent = previous_; }
+ConsoleInstallation::~ConsoleInstallation() {
+  gCurrent = previous_;
+}
 
 Console& CurrentConsole() {
   if (!gCurrent) throw std::logic_error("console operation without an installed console");
   return *gCurrent;
 }
 
-void SetTextMode(CallSite) { CurrentConsole().MutableModel().SetTextMode(); }
-void ClearScreen(CallSite) { CurrentConsole().MutableModel().ClearScreen(); }
+void SetTextMode(CallSite) {
+  CurrentConsole().MutableModel().SetTextMode();
+}
+void ClearScreen(CallSite) {
+  CurrentConsole().MutableModel().ClearScreen();
+}
 void SetColor(std::optional<int> fg, std::optional<int> bg, CallSite site) {
   CurrentConsole().MutableModel().SetColor(fg, bg, site);
 }
@@ -394,12 +410,20 @@ void PutText(std::string_view text, CallSite site) {
 void PutLine(std::string_view text, CallSite site) {
   CurrentConsole().MutableModel().PutLine(text, site);
 }
-std::string PollKey() { return CurrentConsole().PollKey(); }
-void IdleUntilInput() { CurrentConsole().IdleUntilInput(); }
+std::string PollKey() {
+  return CurrentConsole().PollKey();
+}
+void IdleUntilInput() {
+  CurrentConsole().IdleUntilInput();
+}
 void PutNumber(int value, int lineBreak, CallSite site) {
   CurrentConsole().PutNumber(value, lineBreak, site);
 }
-void WaitAnyKey() { CurrentConsole().WaitAnyKey(); }
-std::string AskLine(std::string_view prompt) { return CurrentConsole().AskLine(prompt); }
+void WaitAnyKey() {
+  CurrentConsole().WaitAnyKey();
+}
+std::string AskLine(std::string_view prompt) {
+  return CurrentConsole().AskLine(prompt);
+}
 
 }  // namespace colordemo

@@ -54,20 +54,30 @@ int CodeWith(const NamedKey& key, int modifiers) {
   return key.plain;
 }
 
-Keystroke Key(std::string keyString) { return Keystroke{KeyEvent::kKey, std::move(keyString)}; }
-Keystroke NoKey() { return Key({}); }
-Keystroke Reply() { return Keystroke{KeyEvent::kReply, {}}; }
+Keystroke Key(std::string keyString) {
+  return Keystroke{KeyEvent::kKey, std::move(keyString)};
+}
+Keystroke NoKey() {
+  return Key({});
+}
+Keystroke Reply() {
+  return Keystroke{KeyEvent::kReply, {}};
+}
 Decoded Done(std::size_t consumed, Keystroke keystroke) {
   return Decoded{consumed, std::move(keystroke)};
 }
-Decoded NeedMore() { return Decoded{}; }
+Decoded NeedMore() {
+  return Decoded{};
+}
 
 Keystroke Named(const NamedKey& key, int modifiers) {
   return Key(ExtendedKey(CodeWith(key, modifiers)));
 }
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8.
-int ModifierBits(int parameter) { return parameter > 1 ? (parameter - 1) & 0xF : 0; }
+int ModifierBits(int parameter) {
+  return parameter > 1 ? (parameter - 1) & 0xF : 0;
+}
 
 // Alt with a character key gives the key's scan code on a PC.
 int AltCode(unsigned char ch) {
@@ -81,23 +91,39 @@ int AltCode(unsigned char ch) {
   }
   if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
   switch (ch) {
-    case '0': return 129;
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 26;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    case '\r': return 28;
-    case '\t': return 165;
+    case '0':
+      return 129;
+    case '-':
+      return 130;
+    case '=':
+      return 131;
+    case '[':
+      return 26;
+    case ']':
+      return 27;
+    case ';':
+      return 39;
+    case '\'':
+      return 40;
+    case '`':
+      return 41;
+    case '\\':
+      return 43;
+    case ',':
+      return 51;
+    case '.':
+      return 52;
+    case '/':
+      return 53;
+    case '\r':
+      return 28;
+    case '\t':
+      return 165;
     case 0x7F:
-    case 0x08: return 14;
-    default: return 0;
+    case 0x08:
+      return 14;
+    default:
+      return 0;
   }
 }
 
@@ -135,46 +161,80 @@ std::vector<int> Numbers(std::string_view params) {
 Keystroke TildeKey(int number, int modifiers) {
   switch (number) {
     case 1:
-    case 7: return Named(kHome, modifiers);
-    case 2: return Named(kIns, modifiers);
-    case 3: return Named(kDel, modifiers);
+    case 7:
+      return Named(kHome, modifiers);
+    case 2:
+      return Named(kIns, modifiers);
+    case 3:
+      return Named(kDel, modifiers);
     case 4:
-    case 8: return Named(kEnd, modifiers);
-    case 5: return Named(kPgUp, modifiers);
-    case 6: return Named(kPgDn, modifiers);
-    case 11: case 12: case 13: case 14: case 15:
+    case 8:
+      return Named(kEnd, modifiers);
+    case 5:
+      return Named(kPgUp, modifiers);
+    case 6:
+      return Named(kPgDn, modifiers);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return Named(kFunctionKeys[number - 11], modifiers);
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return Named(kFunctionKeys[number - 12], modifiers);
     case 23:
-    case 24: return Named(kFunctionKeys[number - 13], modifiers);
+    case 24:
+      return Named(kFunctionKeys[number - 13], modifiers);
     // Shift+F3 ... F10 of the Linux console and rxvt (their F13-F20).
     case 25:
-    case 26: return Named(kFunctionKeys[number - 23], modifiers | kShift);
+    case 26:
+      return Named(kFunctionKeys[number - 23], modifiers | kShift);
     case 28:
-    case 29: return Named(kFunctionKeys[number - 24], modifiers | kShift);
-    case 31: case 32: case 33: case 34:
+    case 29:
+      return Named(kFunctionKeys[number - 24], modifiers | kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
       return Named(kFunctionKeys[number - 25], modifiers | kShift);
-    default: return NoKey();
+    default:
+      return NoKey();
   }
 }
 
 // A cursor, keypad or F1-F4 key named by a final letter.
 std::optional<Keystroke> LetterKey(char final, int modifiers) {
   switch (final) {
-    case 'A': return Named(kUp, modifiers);
-    case 'B': return Named(kDown, modifiers);
-    case 'C': return Named(kRight, modifiers);
-    case 'D': return Named(kLeft, modifiers);
-    case 'H': return Named(kHome, modifiers);
-    case 'F': return Named(kEnd, modifiers);
-    case 'E': return Named(kKeypad5, modifiers);
-    case 'P': return Named(kFunctionKeys[0], modifiers);
-    case 'Q': return Named(kFunctionKeys[1], modifiers);
-    case 'R': return Named(kFunctionKeys[2], modifiers);
-    case 'S': return Named(kFunctionKeys[3], modifiers);
-    case 'Z': return Named(kShiftTab, modifiers);
-    default: return std::nullopt;
+    case 'A':
+      return Named(kUp, modifiers);
+    case 'B':
+      return Named(kDown, modifiers);
+    case 'C':
+      return Named(kRight, modifiers);
+    case 'D':
+      return Named(kLeft, modifiers);
+    case 'H':
+      return Named(kHome, modifiers);
+    case 'F':
+      return Named(kEnd, modifiers);
+    case 'E':
+      return Named(kKeypad5, modifiers);
+    case 'P':
+      return Named(kFunctionKeys[0], modifiers);
+    case 'Q':
+      return Named(kFunctionKeys[1], modifiers);
+    case 'R':
+      return Named(kFunctionKeys[2], modifiers);
+    case 'S':
+      return Named(kFunctionKeys[3], modifiers);
+    case 'Z':
+      return Named(kShiftTab, modifiers);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -187,26 +247,38 @@ Keystroke InterpretCsi(const Csi& csi, const DecodeOptions& options) {
   std::vector<int> n = Numbers(csi.params);
   int second = n.size() > 1 ? n[1] : 0;
   switch (csi.final) {
-    case '~': return TildeKey(n[0], ModifierBits(second));
+    case '~':
+      return TildeKey(n[0], ModifierBits(second));
     // rxvt puts the modifiers into the final byte.
-    case '$': return TildeKey(n[0], kShift);
-    case '^': return TildeKey(n[0], kCtrl);
-    case '@': return TildeKey(n[0], kCtrl | kShift);
-    case 'a': return Named(kUp, kShift);
-    case 'b': return Named(kDown, kShift);
-    case 'c': return Named(kRight, kShift);
-    case 'd': return Named(kLeft, kShift);
-    case 'G': return Named(kKeypad5, ModifierBits(second));
+    case '$':
+      return TildeKey(n[0], kShift);
+    case '^':
+      return TildeKey(n[0], kCtrl);
+    case '@':
+      return TildeKey(n[0], kCtrl | kShift);
+    case 'a':
+      return Named(kUp, kShift);
+    case 'b':
+      return Named(kDown, kShift);
+    case 'c':
+      return Named(kRight, kShift);
+    case 'd':
+      return Named(kLeft, kShift);
+    case 'G':
+      return Named(kKeypad5, ModifierBits(second));
     case 'I':
-    case 'O': return Reply();  // focus reports
+    case 'O':
+      return Reply();  // focus reports
     case 'R':
       if (options.expectCursorReport && n.size() == 2) {
         return Keystroke{KeyEvent::kCursorReport, {}, n[0], n[1]};
       }
       break;
     case 'n':
-    case 'y': return Reply();
-    default: break;
+    case 'y':
+      return Reply();
+    default:
+      break;
   }
   // CSI 1;m X, or CSI m X from terminals that drop the leading 1.
   int modifiers = ModifierBits(n.size() > 1 ? second : n[0]);
@@ -265,15 +337,22 @@ Decoded DecodeSs3(std::string_view bytes, bool noMoreBytes) {
   char final = bytes[i];
   if (auto key = LetterKey(final, ModifierBits(modifier))) return Done(i + 1, *key);
   switch (final) {
-    case 'a': return Done(i + 1, Named(kUp, kCtrl));
-    case 'b': return Done(i + 1, Named(kDown, kCtrl));
-    case 'c': return Done(i + 1, Named(kRight, kCtrl));
-    case 'd': return Done(i + 1, Named(kLeft, kCtrl));
-    case 'M': return Done(i + 1, Key(PlainKey(13)));  // keypad Enter
-    default: break;
+    case 'a':
+      return Done(i + 1, Named(kUp, kCtrl));
+    case 'b':
+      return Done(i + 1, Named(kDown, kCtrl));
+    case 'c':
+      return Done(i + 1, Named(kRight, kCtrl));
+    case 'd':
+      return Done(i + 1, Named(kLeft, kCtrl));
+    case 'M':
+      return Done(i + 1, Key(PlainKey(13)));  // keypad Enter
+    default:
+      break;
   }
   // Application keypad: SS3 j-y are * + , - . / 0-9.
-  if (final >= 'j' && final <= 'y') return Done(i + 1, Key(PlainKey("*+,-./0123456789"[final - 'j'])));
+  if (final >= 'j' && final <= 'y')
+    return Done(i + 1, Key(PlainKey("*+,-./0123456789"[final - 'j'])));
   return Done(i + 1, NoKey());
 }
 
@@ -281,9 +360,9 @@ Decoded DecodeSs3(std::string_view bytes, bool noMoreBytes) {
 Decoded DecodeStringReply(std::string_view bytes, bool noMoreBytes) {
   constexpr std::size_t kMaxString = 512;
   for (std::size_t i = 2; i < bytes.size(); ++i) {
-    std::size_t end = bytes[i] == '\a' ? i + 1
+    std::size_t end = bytes[i] == '\a'                                                   ? i + 1
                       : bytes[i] == kEsc && i + 1 < bytes.size() && bytes[i + 1] == '\\' ? i + 2
-                                                                                       : 0;
+                                                                                         : 0;
     if (end != 0) return Done(end, Keystroke{KeyEvent::kReply, std::string(bytes.substr(0, end))});
   }
   if (bytes.size() > kMaxString) return Done(kMaxString, Reply());
@@ -328,7 +407,9 @@ Keystroke PlainByte(unsigned char c, const DecodeOptions& options) {
 
 }  // namespace
 
-std::string PlainKey(int code) { return std::string(1, static_cast<char>(code)); }
+std::string PlainKey(int code) {
+  return std::string(1, static_cast<char>(code));
+}
 
 std::string ExtendedKey(int code) {
   bool listed = code == 3 || (code >= 15 && code <= 25) || (code >= 30 && code <= 38) ||
@@ -350,15 +431,19 @@ Decoded DecodeKey(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
   if (bytes.size() == 1) return noMoreBytes ? Done(1, Key(PlainKey(27))) : NeedMore();
   auto second = static_cast<unsigned char>(bytes[1]);
   switch (second) {
-    case '[': return DecodeCsi(bytes, noMoreBytes, options);
-    case 'O': return DecodeSs3(bytes, noMoreBytes);
-    case kEsc: return Done(1, Key(PlainKey(27)));  // Esc pressed twice
+    case '[':
+      return DecodeCsi(bytes, noMoreBytes, options);
+    case 'O':
+      return DecodeSs3(bytes, noMoreBytes);
+    case kEsc:
+      return Done(1, Key(PlainKey(27)));  // Esc pressed twice
     case 'P':
     case ']':
     case '_':
       if (options.expectStringReply) return DecodeStringReply(bytes, noMoreBytes);
       break;
-    default: break;
+    default:
+      break;
   }
   if (second >= 0x80) {
     // Alt with a non-ASCII character: no PC code.

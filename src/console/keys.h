@@ -24,8 +24,9 @@ struct Keystroke {
   int row = 0;  // kCursorReport only
   int column = 0;
 
-  bool IsKeyPress() const { return event == KeyEvent::kKey || event == KeyEvent::kBreak ||
-                                   event == KeyEvent::kModifier; }
+  bool IsKeyPress() const {
+    return event == KeyEvent::kKey || event == KeyEvent::kBreak || event == KeyEvent::kModifier;
+  }
   bool operator==(const Keystroke&) const = default;
 };
 

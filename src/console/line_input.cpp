@@ -17,8 +17,10 @@ EditResult LineEditor::Apply(std::string_view keyString) {
   if (keyString.size() != 1) return EditResult::kBeep;
   auto code = static_cast<unsigned char>(keyString[0]);
   switch (code) {
-    case kEnterKey: return EditResult::kEnter;
-    case kCtrlC: return EditResult::kBreak;
+    case kEnterKey:
+      return EditResult::kEnter;
+    case kCtrlC:
+      return EditResult::kBreak;
     case kBackspace:
       if (cursor_ > 0) {
         line_.erase(--cursor_, 1);
@@ -30,7 +32,8 @@ EditResult LineEditor::Apply(std::string_view keyString) {
       line_.clear();
       cursor_ = 0;
       return EditResult::kChanged;
-    default: break;
+    default:
+      break;
   }
   if (code < 32) return EditResult::kBeep;
   return Type(static_cast<char>(code));
@@ -57,13 +60,20 @@ EditResult LineEditor::Extended(int code) {
       if (cursor_ == line_.size()) return Type(' ');  // as if a blank were typed
       ++cursor_;
       return EditResult::kChanged;
-    case kHomeKey: cursor_ = 0; return EditResult::kChanged;
-    case kEndKey: cursor_ = line_.size(); return EditResult::kChanged;
-    case kInsKey: insert_ = !insert_; return EditResult::kChanged;
+    case kHomeKey:
+      cursor_ = 0;
+      return EditResult::kChanged;
+    case kEndKey:
+      cursor_ = line_.size();
+      return EditResult::kChanged;
+    case kInsKey:
+      insert_ = !insert_;
+      return EditResult::kChanged;
     case kDelKey:
       if (cursor_ < line_.size()) line_.erase(cursor_, 1);
       return EditResult::kChanged;
-    default: return EditResult::kBeep;
+    default:
+      return EditResult::kBeep;
   }
 }
 

@@ -166,10 +166,9 @@ void RemoveHandlers() {
   }
 }
 
-void CopySequence(std::string_view bytes, char* buffer, std::size_t capacity,
-                  std::size_t& length) {
+void CopySequence(std::string_view bytes, char* buffer, std::size_t capacity, std::size_t& length) {
   length = std::min(bytes.size(), capacity);
-  std::memcpy(buffer, bytes.data(), length);
+  if (length > 0) std::memcpy(buffer, bytes.data(), length);
 }
 
 }  // namespace
@@ -199,8 +198,8 @@ PosixTerminal::PosixTerminal() {
     gState.ttyFd = kIn;
     termios raw = gState.saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT |
-                                          PARMRK | IGNBRK);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | IGNBRK);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     gState.raw = raw;

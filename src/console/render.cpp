@@ -10,18 +10,26 @@ namespace colordemo {
 namespace {
 
 // PC colour numbers swap bits 0 and 2 of the ANSI ones.
-int AnsiIndex(int pc) { return (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+int AnsiIndex(int pc) {
+  return (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+}
 
 int ForegroundSgr(int pc) {
   int ansi = AnsiIndex(pc);
   return ansi < 8 ? 30 + ansi : 90 + ansi - 8;
 }
 
-int BackgroundSgr(int pc) { return 40 + AnsiIndex(pc & 7); }
+int BackgroundSgr(int pc) {
+  return 40 + AnsiIndex(pc & 7);
+}
 
-Pen PenOf(const Cell& cell) { return Pen{cell.fg, cell.bg, cell.blink}; }
+Pen PenOf(const Cell& cell) {
+  return Pen{cell.fg, cell.bg, cell.blink};
+}
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 void AppendGlyph(std::string& out, std::uint8_t ch, bool utf8) {
   if (utf8) {

@@ -40,8 +40,7 @@ struct Display {
 
 // Appends to `out` the bytes that make `display` show `wanted`, and updates
 // `display` to match.
-void Render(const Screen& wanted, Display& display, const RenderOptions& options,
-            std::string& out);
+void Render(const Screen& wanted, Display& display, const RenderOptions& options, std::string& out);
 
 // A display that matches nothing, so the next render repaints every cell.
 void Invalidate(Display& display);

@@ -6,11 +6,15 @@ namespace colordemo {
 
 namespace {
 
-bool InByteRange(int value) { return value >= 0 && value <= 255; }
+bool InByteRange(int value) {
+  return value >= 0 && value <= 255;
+}
 
 }  // namespace
 
-Screen::Screen() { cells_.fill(Cell{}); }
+Screen::Screen() {
+  cells_.fill(Cell{});
+}
 
 Cell Screen::ColourCell(std::uint8_t ch) const {
   return Cell{ch, static_cast<std::uint8_t>(fg_ % 16), static_cast<std::uint8_t>(bg_ % 8),
@@ -55,7 +59,9 @@ void Screen::Blank(Cell cell) {
   ++clears_;
 }
 
-void Screen::SetTextMode() { BeginOperation(); }
+void Screen::SetTextMode() {
+  BeginOperation();
+}
 
 void Screen::ClearScreen() {
   BeginOperation();

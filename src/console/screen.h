@@ -48,8 +48,7 @@ class Screen {
   void SetTextMode();
   void ClearScreen();
   void SetColor(std::optional<int> fg, std::optional<int> bg, CallSite site = CallSite::Here());
-  void Locate(std::optional<int> row, std::optional<int> column,
-              CallSite site = CallSite::Here());
+  void Locate(std::optional<int> row, std::optional<int> column, CallSite site = CallSite::Here());
   void PutText(std::string_view text, CallSite site = CallSite::Here());
   void PutLine(std::string_view text, CallSite site = CallSite::Here());
   void LineBreak();

@@ -47,8 +47,8 @@ void ColorDemo() {
   s.title = " TAMBORIX Color Selection Demo ";
   s.subtitle = " Screen Text Colors ";
   for (;;) {
-    PickColor(s.title, s.subtitle, s.initialFg, s.initialBg, s.blinkStage, s.showValues,
-              s.chosenFg, s.chosenBg, s.attribute);
+    PickColor(s.title, s.subtitle, s.initialFg, s.initialBg, s.blinkStage, s.showValues, s.chosenFg,
+              s.chosenBg, s.attribute);
     ClearScreen();
     SetColor(s.chosenFg, s.chosenBg);
     PutText(" Color Selection is: Foreground ");

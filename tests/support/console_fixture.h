@@ -11,7 +11,9 @@
 
 namespace colordemo::test_support {
 
-inline TerminalInfo Piped() { return TerminalInfo{}; }
+inline TerminalInfo Piped() {
+  return TerminalInfo{};
+}
 
 inline TerminalInfo Interactive() {
   TerminalInfo info;
@@ -59,6 +61,8 @@ class ConsoleFixture : public ::testing::Test {
   std::optional<ConsoleInstallation> installation;
 };
 
-inline std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
+inline std::string Ext(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
 
 }  // namespace colordemo::test_support

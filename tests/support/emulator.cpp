@@ -8,7 +8,9 @@ namespace colordemo::test_support {
 
 namespace {
 
-int PcOfAnsi(int ansi) { return (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
+int PcOfAnsi(int ansi) {
+  return (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
+}
 
 int PcColour(const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
@@ -41,7 +43,9 @@ Emulator::Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
   vterm_screen_reset(screen_, 1);
 }
 
-Emulator::~Emulator() { vterm_free(vt_); }
+Emulator::~Emulator() {
+  vterm_free(vt_);
+}
 
 void Emulator::Feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());

@@ -111,7 +111,9 @@ std::optional<ExitStatus> PtySession::WaitExit(milliseconds timeout) {
   return exit_;
 }
 
-void PtySession::Signal(int sig) { kill(pid_, sig); }
+void PtySession::Signal(int sig) {
+  kill(pid_, sig);
+}
 
 void PtySession::Resize(int rows, int columns) {
   winsize size{};
@@ -131,6 +133,8 @@ termios PtySession::Modes() const {
   return modes;
 }
 
-int PtySession::FileFlags() const { return fcntl(slave_, F_GETFL); }
+int PtySession::FileFlags() const {
+  return fcntl(slave_, F_GETFL);
+}
 
 }  // namespace colordemo::test_support
