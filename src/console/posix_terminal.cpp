@@ -42,7 +42,10 @@ struct SignalState {
 
 SignalState gState;
 
-void WriteAll(int fd, const char* data, std::size_t length) {
+// Writes every byte, riding out interrupts, short writes and a descriptor
+// left non-blocking by someone else. False when nobody reads any more.
+// Signal-safe; `waitMs` bounds each wait for room (-1: no bound).
+bool WriteAll(int fd, const char* data, std::size_t length, int waitMs) {
   while (length > 0) {
     ssize_t n = ::write(fd, data, length);
     if (n > 0) {
@@ -52,11 +55,12 @@ void WriteAll(int fd, const char* data, std::size_t length) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
       pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 1000);
+      if (::poll(&p, 1, waitMs) == 0) return true;  // gave up waiting: not gone
     } else {
-      return;
+      return false;  // EIO, EPIPE
     }
   }
+  return true;
 }
 
 void Wake() {
@@ -70,7 +74,7 @@ void Wake() {
 void RestoreSignalSafe() {
   if (gState.restored) return;
   gState.restored = 1;
-  WriteAll(kOut, gState.leave, gState.leaveLength);
+  WriteAll(kOut, gState.leave, gState.leaveLength, 1000);
   if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.saved);
   ::fcntl(kIn, F_SETFL, gState.savedInFlags);
   ::fcntl(kOut, F_SETFL, gState.savedOutFlags);
@@ -78,7 +82,7 @@ void RestoreSignalSafe() {
 
 void EnterSignalSafe() {
   if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
-  WriteAll(kOut, gState.enter, gState.enterLength);
+  WriteAll(kOut, gState.enter, gState.enterLength, 1000);
   gState.restored = 0;
 }
 
@@ -230,23 +234,11 @@ TerminalInfo PosixTerminal::Info() const {
 
 void PosixTerminal::Write(std::string_view bytes) {
   if (gone_) return;
-  const char* data = bytes.data();
-  std::size_t length = bytes.size();
-  while (length > 0) {
-    ssize_t n = ::write(kOut, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{kOut, POLLOUT, 0};
-      ::poll(&p, 1, -1);  // a terminal that stopped reading: wait, lose nothing
-    } else {
-      gone_ = true;  // EIO, EPIPE: nobody reads any more
-      gState.hangUp = 1;
-      return;
-    }
+  // A terminal that stopped reading (flow control) makes this wait: no
+  // output is lost.
+  if (!WriteAll(kOut, bytes.data(), bytes.size(), -1)) {
+    gone_ = true;
+    gState.hangUp = 1;
   }
 }
 
