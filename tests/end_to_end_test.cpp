@@ -209,6 +209,19 @@ TEST_F(EndToEnd, BlinkStageResultScreenAndTheEnd) {
   EXPECT_EQ(session->Screen().At(2, 1).fg, 7);
 }
 
+TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRest) {
+  std::string fill = "printf '\\033[3;85Hbeside\\033[28;1Hbelow\\033[5;1H'; exec ";
+  Launch({"/bin/sh", "-c", fill + CONSOLE_CHECK_BINARY + " ask"}, 30, 100);
+  ASSERT_TRUE(session->WaitFor(Shows(10, 1, "Answer? ")));
+  const Emulator& screen = session->Screen();
+  EXPECT_EQ(screen.RowText(3, 81, 100), std::string(20, ' '));
+  EXPECT_EQ(screen.RowText(28, 1, 10), std::string(10, ' '));
+  EXPECT_EQ(screen.RowText(25, 1, 10), "bottom row");
+  session->Send("\r");
+  ExpectCleanEnd();
+  EXPECT_EQ(session->Screen().CursorRow(), 12);
+}
+
 TEST_F(EndToEnd, ATerminalThatAnswersNoQueriesDoesNotStallTheStart) {
   // Output to the terminal but keys from a pipe: no queries are sent.
   Launch({"/bin/sh", "-c", std::string("printf '\\r\\r\\r' | ") + COLORDEMO_BINARY});

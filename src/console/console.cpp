@@ -56,12 +56,19 @@ std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
+constexpr const char* kTooSmallNotice =
+    "Please make this window\r\nat least 80 columns wide\r\nand 25 rows high.";
+
 bool IsDeviceAttributes(const Keystroke& reply) {
   const std::string& s = reply.keyString;
   return s.size() >= 4 && s.compare(0, 3, "\x1b[?") == 0 && s.back() == 'c';
 }
 
 }  // namespace
+
+bool Console::TooSmall(const TerminalInfo& info) {
+  return info.outputIsTerminal && (info.rows < kRows || info.columns < kColumns);
+}
 
 Console::Console(Terminal& terminal) : terminal_(terminal) {
   TakeOver();
@@ -81,13 +88,13 @@ void Console::TakeOver() {
   decodeOptions_.utf8 = info_.utf8;
   decodeOptions_.lfIsEnter = !info_.inputIsTerminal;
 
-  std::string enter = "\x1b[?25l";
-  enter += PaletteSequence(info_.linuxConsole);
-  enter += "\x1b[1;24r";  // line feeds scroll the text area only
+  enter_ = "\x1b[?25l";
+  enter_ += PaletteSequence(info_.linuxConsole);
+  enter_ += "\x1b[1;24r";  // line feeds scroll the text area only
   restore_ = "\x1b[r\x1b[0m";
   restore_ += info_.linuxConsole ? "\x1b]R" : "\x1b]104\x1b\\";
   restore_ += "\x1b[?25h";
-  terminal_.SetModeSequences(enter, restore_);
+  terminal_.SetModeSequences(enter_, restore_);
 
   // Where is the cursor? A terminal that does not say is taken to have it on
   // the bottom row, where a shell's prompt usually is, so nothing above gets
@@ -101,10 +108,11 @@ void Console::TakeOver() {
       column = cursorReport_->second;
     }
   }
-  bool textMode = !info_.outputIsTerminal || (info_.rows >= kRows && info_.columns >= kColumns);
+  bool textMode = !TooSmall(info_);
   screen_.AdoptTerminal(row, column, textMode);
-  terminal_.Write(enter);
-  display_.row = 1;  // the scroll region sends the cursor home
+  terminal_.Write(enter_);
+  repaintPending_ = !textMode;  // shows the notice instead
+  display_.row = 1;             // the scroll region sends the cursor home
   display_.column = 1;
 }
 
@@ -123,7 +131,7 @@ void Console::QueryCursor() {
 void Console::ReadInput() {
   TerminalEvents events = terminal_.TakeEvents();
   if (events.interrupt) Accept(Keystroke{KeyEvent::kBreak, {}});
-  if (events.repaint) Invalidate(display_);
+  if (events.repaint) repaintPending_ = true;
   if (events.hangUp) closed_ = true;
 
   std::size_t before = pending_.size();
@@ -161,6 +169,7 @@ void Console::Accept(Keystroke keystroke) {
 }
 
 void Console::WaitForInput() {
+  Flush();
   std::optional<milliseconds> timeout;
   if (pendingDeadline_) {
     auto left = *pendingDeadline_ - Clock::now();
@@ -172,7 +181,27 @@ void Console::WaitForInput() {
 
 void Console::Flush() {
   std::string out;
-  Render(screen_, display_, renderOptions_, out);
+  if (repaintPending_) {
+    // The window changed or the program was resumed: what the terminal
+    // shows is unknown, so everything is drawn again from the model.
+    repaintPending_ = false;
+    info_ = terminal_.Info();
+    renderOptions_.terminalColumns = info_.columns;
+    Invalidate(display_);
+    if (TooSmall(info_)) {
+      tooSmall_ = true;
+      out = "\x1b[0m\x1b[r\x1b[2J\x1b[H";
+      out += kTooSmallNotice;
+    } else {
+      out = enter_;
+      if (tooSmall_) out += "\x1b[0m\x1b[2J";  // takes the notice away
+      tooSmall_ = false;
+      display_.row = display_.column = 1;
+    }
+  }
+  // In a window too small for the screen the model goes on changing, and
+  // is drawn in full once the window is large enough.
+  if (!tooSmall_) Render(screen_, display_, renderOptions_, out);
   if (display_.insertShape && !shapeRestored_) {
     // The cursor's shape was changed: give the terminal its default back.
     shapeRestored_ = true;

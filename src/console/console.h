@@ -49,6 +49,7 @@ class Console {
   void HandBack();
 
  private:
+  static bool TooSmall(const TerminalInfo& info);
   void TakeOver();
   void QueryCursor();
   void ReadInput();
@@ -75,7 +76,10 @@ class Console {
   bool closed_ = false;
   bool bell_ = false;
   bool handedBack_ = false;
+  std::string enter_;
   std::string restore_;
+  bool repaintPending_ = false;
+  bool tooSmall_ = false;
   bool shapeRestored_ = false;
   std::optional<std::pair<int, int>> cursorReport_;
   bool deviceAttributesSeen_ = false;

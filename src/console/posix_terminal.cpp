@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace colordemo {
 
@@ -109,6 +110,15 @@ void OnWindowChange(int) {
   errno = savedErrno;
 }
 
+termios MakeRaw(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  modes.c_iflag &=
+      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | IGNBRK);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
 void OnStop(int);
 
 void Install(int sig, void (*handler)(int), int flags) {
@@ -129,7 +139,9 @@ void OnStop(int) {
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(SIGTSTP);
   // Continued: the user may have changed the modes meanwhile; keep those.
-  if (gState.ttyFd >= 0) ::tcgetattr(gState.ttyFd, &gState.saved);
+  if (gState.ttyFd >= 0 && ::tcgetattr(gState.ttyFd, &gState.saved) == 0) {
+    gState.raw = MakeRaw(gState.saved);
+  }
   Install(SIGTSTP, OnStop, SA_RESTART);
   EnterSignalSafe();
   gState.repaint = 1;
@@ -146,8 +158,24 @@ void OnContinue(int) {
   errno = savedErrno;
 }
 
+constexpr int kHandled[] = {SIGTERM, SIGHUP, SIGQUIT,  SIGSEGV, SIGBUS,  SIGILL, SIGFPE,
+                            SIGABRT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
+struct sigaction gPrevious[std::size(kHandled)];
+
+bool Ignored(int sig) {
+  struct sigaction old {};
+  return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
 void InstallHandlers() {
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) Install(sig, OnFatalSignal, SA_RESETHAND);
+  for (std::size_t i = 0; i < std::size(kHandled); ++i) {
+    ::sigaction(kHandled[i], nullptr, &gPrevious[i]);
+  }
+  // A signal the program was started with ignored (nohup, a background
+  // job) stays ignored.
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    if (!Ignored(sig)) Install(sig, OnFatalSignal, SA_RESETHAND);
+  }
   static char alternateStack[64 * 1024];
   stack_t stack{};
   stack.ss_sp = alternateStack;
@@ -156,7 +184,7 @@ void InstallHandlers() {
   for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
     Install(sig, OnFatalSignal, SA_RESETHAND | SA_ONSTACK);
   }
-  Install(SIGINT, OnInterrupt, SA_RESTART);
+  if (!Ignored(SIGINT)) Install(SIGINT, OnInterrupt, SA_RESTART);
   Install(SIGWINCH, OnWindowChange, SA_RESTART);
   Install(SIGTSTP, OnStop, SA_RESTART);
   Install(SIGCONT, OnContinue, SA_RESTART);
@@ -164,9 +192,8 @@ void InstallHandlers() {
 }
 
 void RemoveHandlers() {
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGINT,
-                  SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE}) {
-    Install(sig, SIG_DFL, 0);
+  for (std::size_t i = 0; i < std::size(kHandled); ++i) {
+    ::sigaction(kHandled[i], &gPrevious[i], nullptr);
   }
 }
 
@@ -200,15 +227,9 @@ PosixTerminal::PosixTerminal() {
   }
   if (info_.inputIsTerminal && ::tcgetattr(kIn, &gState.saved) == 0) {
     gState.ttyFd = kIn;
-    termios raw = gState.saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    raw.c_iflag &=
-        ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | IGNBRK);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    gState.raw = raw;
+    gState.raw = MakeRaw(gState.saved);
     // TCSANOW: keys typed before the start stay queued.
-    ::tcsetattr(kIn, TCSANOW, &raw);
+    ::tcsetattr(kIn, TCSANOW, &gState.raw);
   }
   gState.restored = 0;
   InstallHandlers();

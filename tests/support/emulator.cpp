@@ -52,6 +52,10 @@ void Emulator::Feed(std::string_view bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+void Emulator::Resize(int rows, int columns) {
+  vterm_set_size(vt_, rows, columns);
+}
+
 std::string Emulator::TakeReplies() {
   std::string replies;
   replies.swap(replies_);

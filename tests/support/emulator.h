@@ -27,6 +27,7 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   void Feed(std::string_view bytes);
+  void Resize(int rows, int columns);
   // What the emulator answers to queries (cursor position, attributes).
   std::string TakeReplies();
 

@@ -5,10 +5,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -18,7 +20,7 @@ namespace colordemo::test_support {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-PtySession::PtySession(std::vector<std::string> argv, int rows, int columns)
+PtySession::PtySession(std::vector<std::string> argv, int rows, int columns, bool asJob)
     : emulator_(rows, columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -35,6 +37,8 @@ PtySession::PtySession(std::vector<std::string> argv, int rows, int columns)
     dup2(slave_, 2);
     close(master_);
     if (slave_ > 2) close(slave_);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);  // the crash-signal tests dump no core
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
@@ -42,9 +46,63 @@ PtySession::PtySession(std::vector<std::string> argv, int rows, int columns)
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
+    if (asJob) RunAsJob(args.data());
     execv(args[0], args.data());
     _exit(127);
   }
+}
+
+// Acts as a job-control shell would: the program runs in a process group
+// of its own in the foreground, so that it can be stopped (a stop signal to
+// an orphaned group is discarded). SIGUSR1 to this process is "fg".
+void PtySession::RunAsJob(char** args) {
+  int ready[2];
+  if (pipe(ready) != 0) _exit(127);
+  pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    char go;
+    close(ready[1]);
+    if (read(ready[0], &go, 1) != 1) _exit(127);
+    execv(args[0], args);
+    _exit(127);
+  }
+  signal(SIGTTOU, SIG_IGN);
+  sigset_t fg;
+  sigemptyset(&fg);
+  sigaddset(&fg, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &fg, nullptr);
+  setpgid(job, job);
+  tcsetpgrp(0, job);
+  close(ready[0]);
+  [[maybe_unused]] ssize_t n = write(ready[1], "g", 1);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(127);
+    if (WIFSTOPPED(status)) {
+      tcsetpgrp(0, getpgrp());
+      int sig = 0;
+      sigwait(&fg, &sig);
+      tcsetpgrp(0, job);
+      kill(-job, SIGCONT);
+      continue;
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    signal(WTERMSIG(status), SIG_DFL);
+    raise(WTERMSIG(status));
+    _exit(128 + WTERMSIG(status));
+  }
+}
+
+pid_t PtySession::JobPid() const {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", pid_, pid_);
+  FILE* f = std::fopen(path, "r");
+  if (!f) return -1;
+  int child = -1;
+  if (std::fscanf(f, "%d", &child) != 1) child = -1;
+  std::fclose(f);
+  return child;
 }
 
 PtySession::~PtySession() {
@@ -111,6 +169,11 @@ std::optional<ExitStatus> PtySession::WaitExit(milliseconds timeout) {
   return exit_;
 }
 
+void PtySession::WriteAsOtherProgram(std::string_view bytes) {
+  [[maybe_unused]] ssize_t n = write(slave_, bytes.data(), bytes.size());
+  Settle(milliseconds(50));
+}
+
 void PtySession::Signal(int sig) {
   kill(pid_, sig);
 }
@@ -120,6 +183,7 @@ void PtySession::Resize(int rows, int columns) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   ioctl(master_, TIOCSWINSZ, &size);
+  emulator_.Resize(rows, columns);
 }
 
 void PtySession::HangUp() {

@@ -22,7 +22,10 @@ struct ExitStatus {
 
 class PtySession {
  public:
-  explicit PtySession(std::vector<std::string> argv, int rows = 25, int columns = 80);
+  // With `asJob` the program runs as a job of a small job-control shell, so
+  // that it can be stopped; Pid() is then the shell's, JobPid() the program's.
+  explicit PtySession(std::vector<std::string> argv, int rows = 25, int columns = 80,
+                      bool asJob = false);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -34,6 +37,8 @@ class PtySession {
   // Reads output until none has come for `quiet`.
   void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
   std::optional<ExitStatus> WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Output from some other program on the same terminal, a shell say.
+  void WriteAsOtherProgram(std::string_view bytes);
   void Signal(int sig);
   void Resize(int rows, int columns);
   // Closes our side of the terminal: the program's terminal hangs up.
@@ -43,11 +48,13 @@ class PtySession {
   termios Modes() const;
   int FileFlags() const;
   pid_t Pid() const { return pid_; }
+  pid_t JobPid() const;
   const Emulator& Screen() const { return emulator_; }
   const std::string& Output() const { return output_; }
 
  private:
   bool Pump(std::chrono::milliseconds timeout);
+  [[noreturn]] static void RunAsJob(char** args);
 
   int master_ = -1;
   int slave_ = -1;

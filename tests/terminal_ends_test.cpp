@@ -1,0 +1,159 @@
+// Every way out of the program, and the interruptions it survives, leave
+// the terminal as it was found: checked on the real program in a
+// pseudo-terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "support/pty_session.h"
+
+namespace colordemo::test_support {
+namespace {
+
+using std::chrono::milliseconds;
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
+}
+
+auto Shows(int row, int column, std::string_view text) {
+  return [=](const Emulator& e) {
+    return e.RowText(row, column, column + static_cast<int>(text.size()) - 1) == text;
+  };
+}
+
+const auto kChooserReady = Shows(24, 58, " ENTER Selects ");
+
+class TerminalEnds : public ::testing::Test {
+ protected:
+  void Launch(std::vector<std::string> argv = {COLORDEMO_BINARY}) {
+    session.emplace(std::move(argv));
+    before = session->Modes();
+    flagsBefore = session->FileFlags();
+  }
+
+  void ExpectRestored() {
+    EXPECT_TRUE(SameModes(session->Modes(), before));
+    EXPECT_EQ(session->FileFlags(), flagsBefore);
+    EXPECT_TRUE(session->Screen().CursorVisible());
+    const std::string& out = session->Output();
+    std::size_t reset = out.rfind("\x1b[r\x1b[0m\x1b]104\x1b\\");
+    EXPECT_NE(reset, std::string::npos) << "no reset of scroll region, colours and palette";
+  }
+
+  std::optional<PtySession> session;
+  termios before{};
+  int flagsBefore = 0;
+};
+
+class Signals : public TerminalEnds, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Signals, RestoreTheTerminalAndDieByTheSameSignal) {
+  Launch();
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  session->Signal(GetParam());
+  auto status = session->WaitExit(milliseconds(5000));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_FALSE(status->exited);
+  EXPECT_EQ(status->code, GetParam());
+  ExpectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Signals,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL,
+                                           SIGFPE, SIGABRT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  session.emplace(std::vector<std::string>{COLORDEMO_BINARY}, 25, 80, /*asJob=*/true);
+  before = session->Modes();
+  flagsBefore = session->FileFlags();
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  pid_t program = session->JobPid();
+  ASSERT_GT(program, 0);
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  kill(program, SIGTSTP);
+  session->Settle();
+  ExpectRestored();
+  session->WriteAsOtherProgram("\x1b[2J\x1b[Hshell output\r\n");
+  session->Signal(SIGUSR1);  // fg
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  EXPECT_EQ(session->Screen().RowText(13, 50, 54), "\xb3Txt\xb3");
+  EXPECT_EQ(session->Screen().RowText(5, 7, 9), "Txt");
+  EXPECT_EQ(session->Screen().RowText(1, 1, 12), std::string(12, ' '));
+  EXPECT_FALSE(session->Modes().c_lflag & ICANON);  // raw again
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 12")));
+  kill(program, SIGTERM);
+  auto status = session->WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, SIGTERM);
+  ExpectRestored();
+}
+
+TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndKeepsTheKeys) {
+  Launch();
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  session->Resize(20, 60);
+  ASSERT_TRUE(session->WaitFor(Shows(2, 1, "at least 80 columns wide")));
+  session->Send("\x1b[C");
+  session->Send("\x1b[B");
+  session->Settle();
+  EXPECT_EQ(session->Screen().RowText(5, 7, 9), "   ");  // no garbled chooser
+  session->Resize(25, 80);
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  ASSERT_TRUE(session->WaitFor(Shows(22, 46, " 5")));
+  EXPECT_EQ(session->Screen().RowText(1, 24, 54), " TAMBORIX Color Selection Demo ");
+  EXPECT_EQ(session->Screen().RowText(2, 1, 24), std::string(24, ' '));
+  EXPECT_EQ(session->Screen().RowText(15, 51, 53), "Txt");
+  EXPECT_EQ(session->Screen().At(14, 50).ch, U'\u2552');  // frame on 11 on 5
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 12")));
+}
+
+TEST_F(TerminalEnds, AHangUpEndsTheProgramWithinASecond) {
+  Launch();
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  session->HangUp();
+  auto status = session->WaitExit(milliseconds(1000));
+  ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+  EXPECT_TRUE(!status->exited ? status->code == SIGHUP : status->code == 0);
+}
+
+TEST_F(TerminalEnds, AHangUpWithSigHupIgnoredEndsAtTheDeadTerminal) {
+  Launch({"/bin/sh", "-c", std::string("trap '' HUP; exec ") + COLORDEMO_BINARY});
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  session->HangUp();
+  auto status = session->WaitExit(milliseconds(1000));
+  ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(TerminalEnds, AnInterruptFromOutsideIsIgnoredWhilePollingAndBreaksLineInput) {
+  Launch();
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  session->Signal(SIGINT);
+  session->Settle();
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));  // still running, still reading keys
+  session->Send("\r\r");
+  ASSERT_TRUE(session->WaitFor(Shows(3, 1, "Press a key...")));
+  session->Send("y");
+  ASSERT_TRUE(session->WaitFor(Shows(2, 1, "Make Another Color Selection? y")));
+  session->Signal(SIGINT);
+  ASSERT_TRUE(session->WaitFor(Shows(2, 31, "y*Break*")));
+  ASSERT_TRUE(session->WaitFor(Shows(3, 1, "Hit any key to return to system")));
+  session->Settle(milliseconds(300));
+  session->Send("k");
+  auto status = session->WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+  ExpectRestored();
+}
+
+}  // namespace
+}  // namespace colordemo::test_support
