@@ -183,14 +183,15 @@ TEST(Keys, SequencesThatBreakOffLoseNoFollowingKey) {
 // Feeding the decoder the way the console does: bytes as they arrive, the
 // rest decided only at the end.
 std::vector<std::string> DecodeChunked(const std::string& bytes,
-                                       const std::vector<std::size_t>& cuts) {
+                                       const std::vector<std::size_t>& cuts,
+                                       const DecodeOptions& options = {}) {
   std::vector<std::string> keys;
   std::string pending;
   std::size_t from = 0;
   auto drain = [&](bool noMore) {
     std::size_t offset = 0;
     while (offset < pending.size()) {
-      Decoded d = DecodeKey(std::string_view(pending).substr(offset), noMore);
+      Decoded d = DecodeKey(std::string_view(pending).substr(offset), noMore, options);
       if (d.consumed == 0) break;
       offset += d.consumed;
       keys.push_back(d.keystroke.keyString);
@@ -206,6 +207,20 @@ std::vector<std::string> DecodeChunked(const std::string& bytes,
   drain(false);
   drain(true);
   return keys;
+}
+
+// Found by fuzzing: a sequence too long to be one was cut where the buffer
+// happened to end, so the keys depended on how the bytes arrived.
+TEST(Keys, OverlongSequencesAreCutAtTheSamePlaceHoweverTheyArrive) {
+  std::string csi = "\x1b[" + std::string(92, '%') + "&C";
+  std::string osc = "\x1b]" + std::string(600, 'x') + "\x1b\\";
+  DecodeOptions replies;
+  replies.expectStringReply = true;
+  for (const std::string& bytes : {csi, osc}) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 10; i < bytes.size(); i += 10) cuts.push_back(i);
+    EXPECT_EQ(DecodeChunked(bytes, cuts, replies), DecodeChunked(bytes, {}, replies));
+  }
 }
 
 TEST(Keys, ChunkingDoesNotChangeTheKeys) {

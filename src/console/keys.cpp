@@ -297,7 +297,9 @@ Decoded DecodeCsi(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
   }
   std::size_t i = 2;
   std::size_t paramsEnd = 0;
-  for (; i < bytes.size(); ++i) {
+  // A sequence that has not ended within kMaxSequence bytes is dropped
+  // there, however the bytes arrived.
+  for (; i < bytes.size() && i < kMaxSequence; ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (paramsEnd == 0 && c >= 0x30 && c <= 0x3F) continue;
     if (paramsEnd == 0) paramsEnd = i;
@@ -317,7 +319,7 @@ Decoded DecodeCsi(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
     // Not a sequence after all: ESC [ was Alt+[, and the rest is read anew.
     return Done(2, AltKey('['));
   }
-  if (bytes.size() > kMaxSequence) return Done(kMaxSequence, NoKey());  // runaway: drop it
+  if (i == kMaxSequence) return Done(kMaxSequence, NoKey());
   if (noMoreBytes) return bytes.size() == 2 ? Done(2, AltKey('[')) : Done(bytes.size(), NoKey());
   return NeedMore();
 }
@@ -359,13 +361,13 @@ Decoded DecodeSs3(std::string_view bytes, bool noMoreBytes) {
 // OSC, DCS and APC strings end with ST (ESC \) or BEL.
 Decoded DecodeStringReply(std::string_view bytes, bool noMoreBytes) {
   constexpr std::size_t kMaxString = 512;
-  for (std::size_t i = 2; i < bytes.size(); ++i) {
+  for (std::size_t i = 2; i < bytes.size() && i < kMaxString; ++i) {
     std::size_t end = bytes[i] == '\a'                                                   ? i + 1
                       : bytes[i] == kEsc && i + 1 < bytes.size() && bytes[i + 1] == '\\' ? i + 2
                                                                                          : 0;
     if (end != 0) return Done(end, Keystroke{KeyEvent::kReply, std::string(bytes.substr(0, end))});
   }
-  if (bytes.size() > kMaxString) return Done(kMaxString, Reply());
+  if (bytes.size() >= kMaxString) return Done(kMaxString, Reply());
   if (noMoreBytes) return Done(bytes.size(), Reply());
   return NeedMore();
 }
