@@ -107,6 +107,29 @@ TEST_F(RenderBytes, BlankRunsAreErased) {
   EXPECT_EQ(Frame(), "\x1b[41G\x1b[K");
 }
 
+TEST_F(RenderBytes, AFrameMovedSidewaysIsShiftedNotRewritten) {
+  const std::string top = "\xd5\xcd\xcd\xcd\xb8";
+  screen.Locate(12, 42);
+  screen.PutText(top);
+  Frame();
+  screen.Locate(12, 42);
+  screen.PutText("     ");
+  screen.Locate(12, 38);
+  screen.PutText(top);
+  EXPECT_EQ(Frame(), "\x1b[9D\x1b[4P");  // back from column 47, then delete
+  screen.Locate(12, 38);
+  screen.PutText("     ");
+  screen.Locate(12, 42);
+  screen.PutText(top);
+  EXPECT_EQ(Frame(), "\x1b[4@");
+  options.terminalColumns = 100;  // cells beyond the screen would move too
+  screen.Locate(12, 42);
+  screen.PutText("     ");
+  screen.Locate(12, 46);
+  screen.PutText(top);
+  EXPECT_EQ(Frame().find("\x1b[4@"), std::string::npos);
+}
+
 TEST_F(RenderBytes, TheCursorIsShownOnlyWhenAsked) {
   screen.Locate(4, 9);
   screen.cursorVisible = true;
@@ -168,7 +191,7 @@ TEST(Render, EmulatorShowsExactlyTheModel) {
           ASSERT_TRUE(emulator.AsCell(r, c, got)) << r << "," << c;
           if (want.ch == ' ') {  // a blank's foreground cannot be seen
             want.fg = got.fg;
-            if (!want.blink) got.blink = false;
+            got.blink = want.blink;
           }
           ASSERT_EQ(got, want) << "trial " << trial << " frame " << frame << " at " << r << "," << c
                                << " char " << int(want.ch);

@@ -27,6 +27,17 @@ Pen PenOf(const Cell& cell) {
   return Pen{cell.fg, cell.bg, cell.blink};
 }
 
+Cell WithPen(std::uint8_t ch, const Pen& pen) {
+  return Cell{ch, pen.fg, pen.bg, pen.blink, false};
+}
+
+// Two cells that look the same: a blank shows only its background.
+bool Looks(const Cell& shown, const Cell& wanted) {
+  if (shown.foreign) return false;
+  if (shown == wanted) return true;
+  return shown.ch == ' ' && wanted.ch == ' ' && shown.bg == wanted.bg && !wanted.foreign;
+}
+
 void AppendNumber(std::string& out, int n) {
   out += std::to_string(n);
 }
@@ -99,9 +110,10 @@ class Painter {
 
   void PaintCells() {
     for (int r = 1; r <= kRows; ++r) {
+      ShiftRow(r);
       for (int c = 1; c <= kColumns;) {
         const Cell& want = wanted_.At(r, c);
-        if (want.foreign || want == Shown(r, c)) {
+        if (want.foreign || Looks(Shown(r, c), want)) {
           ++c;
           continue;
         }
@@ -139,6 +151,99 @@ class Painter {
  private:
   Cell& Shown(int r, int c) { return display_.cells[(r - 1) * kColumns + (c - 1)]; }
 
+  // A row whose content moved sideways (a frame one column-step over) is
+  // cheaper to shift with one delete or insert than to write again. Only
+  // on a terminal exactly as wide as the screen: a wider one would shift
+  // cells beyond column 80 in or out.
+  void ShiftRow(int r) {
+    if (options_.terminalColumns != kColumns || !display_.pen) return;
+    int first = 0;
+    for (int c = 1; c <= kColumns; ++c) {
+      const Cell& want = wanted_.At(r, c);
+      if (want.foreign) return;  // cells as found must stay where they are
+      if (!first && !Looks(Shown(r, c), want)) first = c;
+    }
+    if (first == 0) return;
+    struct Choice {
+      int shift;
+      Pen fill;  // the pen the entering blanks take
+      std::size_t cost;
+    };
+    Choice best{0, *display_.pen, RepaintCost(r, first, 0, *display_.pen)};
+    for (int k = 1; k <= 8 && first + k <= kColumns; ++k) {
+      for (int shift : {-k, k}) {
+        if (GlyphsMoved(r, first, shift) < 3) continue;
+        // The blanks that enter take the pen's colour: the current one, or
+        // the one they should have, at the price of changing it.
+        const Cell& entering = wanted_.At(r, shift < 0 ? kColumns : first);
+        std::string sgr;
+        AppendSgr(sgr, display_.pen, PenOf(entering));
+        for (auto [fill, penCost] :
+             {std::pair{*display_.pen, std::size_t{0}}, std::pair{PenOf(entering), sgr.size()}}) {
+          std::size_t cost = RepaintCost(r, first, shift, fill) + penCost + 5;
+          if (cost < best.cost) best = Choice{shift, fill, cost};
+        }
+      }
+    }
+    if (best.shift == 0) return;
+    MoveTo(r, first);
+    SetPen(best.fill);
+    out_ += Csi(best.shift < 0 ? -best.shift : best.shift, best.shift < 0 ? 'P' : '@');
+    std::array<Cell, kColumns + 1> row;
+    for (int c = first; c <= kColumns; ++c) row[c] = Shifted(r, first, best.shift, best.fill, c);
+    for (int c = first; c <= kColumns; ++c) Shown(r, c) = row[c];
+  }
+
+  // How many glyphs that are wrong where they stand would be right after
+  // the shift: a shift is for content that moved, not for blank space.
+  int GlyphsMoved(int r, int first, int shift) {
+    int moved = 0;
+    for (int c = first; c <= kColumns; ++c) {
+      const Cell& want = wanted_.At(r, c);
+      int from = c - shift;
+      if (want.ch == ' ' || from < first || from > kColumns) continue;
+      moved += !Looks(Shown(r, c), want) && Looks(Shown(r, from), want);
+    }
+    return moved;
+  }
+
+  // What column c shows once the row is shifted from `first` on (negative:
+  // characters deleted, the row moves left; the cells that enter are blank).
+  Cell Shifted(int r, int first, int shift, const Pen& fill, int c) {
+    if (shift == 0) return Shown(r, c);
+    int from = c - shift;
+    if (from < first || from > kColumns) return WithPen(' ', fill);
+    return Shown(r, from);
+  }
+
+  // Roughly the bytes that the cells still differing would take: for each
+  // run of them a move, a colour change unless the fill pen fits, and the
+  // glyphs (a run of blanks: one erase).
+  std::size_t RepaintCost(int r, int first, int shift, const Pen& fill) {
+    auto differs = [&](int c) {
+      return !Looks(Shifted(r, first, shift, fill, c), wanted_.At(r, c));
+    };
+    std::size_t cost = 0;
+    for (int c = first; c <= kColumns;) {
+      if (!differs(c)) {
+        ++c;
+        continue;
+      }
+      const Cell& want = wanted_.At(r, c);
+      cost += 5 + (PenOf(want) == fill ? 0 : 8);
+      if (want.ch == ' ') {
+        for (; c <= kColumns && wanted_.At(r, c) == want && differs(c); ++c) {
+        }
+        cost += 3;
+      } else {
+        for (; c <= kColumns && differs(c); ++c) {
+          cost += GlyphLength(wanted_.At(r, c).ch, options_.utf8);
+        }
+      }
+    }
+    return cost;
+  }
+
   // Paints from (r, c) and returns how many cells it covered.
   int Paint(int r, int c) {
     const Cell& want = wanted_.At(r, c);
@@ -166,7 +271,7 @@ class Painter {
     int run = 0;
     int changed = 0;
     while (c + run <= kColumns && wanted_.At(r, c + run) == want) {
-      if (Shown(r, c + run) != want) changed = run + 1;
+      if (!Looks(Shown(r, c + run), want)) changed = run + 1;
       ++run;
     }
     bool toEnd = c + run - 1 == kColumns && options_.terminalColumns == kColumns;
@@ -184,13 +289,13 @@ class Painter {
   }
 
   // Writing the cells between the cursor and the target again costs their
-  // bytes and needs the pen to match them all.
+  // bytes and must not change how they look in the current pen.
   std::optional<std::size_t> WriteThroughCost(int r, int from, int to) {
+    if (!display_.pen) return std::nullopt;
     std::size_t cost = 0;
     for (int c = from; c < to; ++c) {
       const Cell& shown = Shown(r, c);
-      if (shown.foreign || shown != wanted_.At(r, c) || !display_.pen ||
-          PenOf(shown) != *display_.pen) {
+      if (!Looks(shown, wanted_.At(r, c)) || !Looks(WithPen(shown.ch, *display_.pen), shown)) {
         return std::nullopt;
       }
       cost += GlyphLength(shown.ch, options_.utf8);
@@ -213,7 +318,10 @@ class Painter {
         consider(Csi(c - from, 'C'));
         if (auto cost = WriteThroughCost(r, from, c); cost && *cost < best.size()) {
           best.clear();
-          for (int i = from; i < c; ++i) AppendGlyph(best, Shown(r, i).ch, options_.utf8);
+          for (int i = from; i < c; ++i) {
+            AppendGlyph(best, Shown(r, i).ch, options_.utf8);
+            Shown(r, i) = WithPen(Shown(r, i).ch, *display_.pen);
+          }
         }
       } else {
         consider(Csi(from - c, 'D'));
@@ -279,7 +387,7 @@ void Render(const Screen& wanted, Display& display, const RenderOptions& options
     for (int r = 1; r <= kRows && !drawing; ++r) {
       for (int c = 1; c <= kColumns && !drawing; ++c) {
         const Cell& want = wanted.At(r, c);
-        drawing = !want.foreign && want != display.cells[(r - 1) * kColumns + (c - 1)];
+        drawing = !want.foreign && !Looks(display.cells[(r - 1) * kColumns + (c - 1)], want);
       }
     }
   }
