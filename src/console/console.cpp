@@ -164,7 +164,7 @@ void Console::Accept(Keystroke keystroke) {
       return;
     default:
       ++keyPresses_;
-      queue_.push_back(std::move(keystroke));
+      queue_.Push(std::move(keystroke));
   }
 }
 
@@ -180,7 +180,8 @@ void Console::WaitForInput() {
 }
 
 void Console::Flush() {
-  std::string out;
+  std::string& out = frame_;  // kept between frames: no allocation per key
+  out.clear();
   if (repaintPending_) {
     // The window changed or the program was resumed: what the terminal
     // shows is unknown, so everything is drawn again from the model.
@@ -218,9 +219,8 @@ void Console::Flush() {
 std::string Console::PollKey() {
   Flush();
   ReadInput();
-  while (!queue_.empty()) {
-    Keystroke key = std::move(queue_.front());
-    queue_.pop_front();
+  while (!queue_.Empty()) {
+    Keystroke key = queue_.Pop();
     if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key.keyString;
   }
   if (closed_ && pending_.empty()) EndProgram();
@@ -229,7 +229,7 @@ std::string Console::PollKey() {
 
 void Console::IdleUntilInput() {
   Flush();
-  if (!queue_.empty() || closed_) return;
+  if (!queue_.Empty() || closed_) return;
   WaitForInput();
 }
 
@@ -245,9 +245,8 @@ void Console::WaitAnyKey() {
 
 Keystroke Console::NextLineKey() {
   for (;;) {
-    while (!queue_.empty()) {
-      Keystroke key = std::move(queue_.front());
-      queue_.pop_front();
+    while (!queue_.Empty()) {
+      Keystroke key = queue_.Pop();
       if (key.event == KeyEvent::kBreak) return key;
       if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key;
     }
@@ -328,7 +327,7 @@ std::string Console::AskLine(std::string_view prompt) {
 
 void Console::Break(int row, int column) {
   screen_.Locate(row, column);
-  queue_.clear();
+  queue_.Clear();
   screen_.PutText("*Break*");
   if (info_.Interactive()) HitAnyKeyToReturn();
   EndProgram();
@@ -346,7 +345,7 @@ void Console::HitAnyKeyToReturn() {
     ReadInput();
   }
   ReadInput();
-  queue_.clear();
+  queue_.Clear();
   std::uint64_t before = keyPresses_;
   while (keyPresses_ == before && !closed_) {
     WaitForInput();

@@ -5,13 +5,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/fatal_error.h"
+#include "console/key_queue.h"
 #include "console/keys.h"
 #include "console/render.h"
 #include "console/screen.h"
@@ -69,7 +69,8 @@ class Console {
   DecodeOptions decodeOptions_;
   Screen screen_;
   Display display_;
-  std::deque<Keystroke> queue_;
+  KeyQueue queue_;
+  std::string frame_;
   std::string pending_;  // input bytes not yet decoded
   std::optional<std::chrono::steady_clock::time_point> pendingDeadline_;
   std::uint64_t keyPresses_ = 0;

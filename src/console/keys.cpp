@@ -140,14 +140,25 @@ struct Csi {
   std::size_t length = 0;  // bytes from ESC to the final byte
 };
 
-// Numeric parameters; sub-parameters after ':' are dropped.
-std::vector<int> Numbers(std::string_view params) {
-  std::vector<int> numbers{0};
+// Numeric parameters; sub-parameters after ':' and any past the 16th are
+// dropped. Fixed storage: decoding a key allocates nothing.
+struct Numbers {
+  explicit Numbers(std::string_view params);
+  std::size_t size() const { return count; }
+  int operator[](std::size_t i) const { return values[i]; }
+  int& back() { return values[count - 1]; }
+
+  std::array<int, 16> values{};
+  std::size_t count = 1;
+};
+
+Numbers::Numbers(std::string_view params) {
+  Numbers& numbers = *this;
   bool sub = false;
   for (char c : params) {
     if (c == ';') {
-      numbers.push_back(0);
-      sub = false;
+      sub = count == values.size();  // no room: the rest is dropped
+      if (!sub) ++count;
     } else if (c == ':') {
       sub = true;
     } else if (c >= '0' && c <= '9' && !sub) {
@@ -155,7 +166,6 @@ std::vector<int> Numbers(std::string_view params) {
       if (n < 100000) n = n * 10 + (c - '0');
     }
   }
-  return numbers;
 }
 
 Keystroke TildeKey(int number, int modifiers) {
@@ -244,7 +254,7 @@ Keystroke InterpretCsi(const Csi& csi, const DecodeOptions& options) {
       !csi.intermediates.empty()) {
     return Reply();
   }
-  std::vector<int> n = Numbers(csi.params);
+  Numbers n(csi.params);
   int second = n.size() > 1 ? n[1] : 0;
   switch (csi.final) {
     case '~':

@@ -1,6 +1,8 @@
 #include "console/render.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "console/cp437.h"
@@ -27,19 +29,37 @@ Pen PenOf(const Cell& cell) {
   return Pen{cell.fg, cell.bg, cell.blink};
 }
 
+// Whether row r needs a closer look: its version moved and its cells are
+// not byte for byte what the display holds.
+bool RowChanged(const Screen& wanted, const Display& display, int r) {
+  if (display.rowsKnown &&
+      display.rowVersions[static_cast<std::size_t>(r - 1)] == wanted.RowVersion(r)) {
+    return false;
+  }
+  static_assert(sizeof(Cell) == 5, "cells compare as bytes");
+  return std::memcmp(&wanted.At(r, 1), &display.cells[static_cast<std::size_t>(r - 1) * kColumns],
+                     kColumns * sizeof(Cell)) != 0;
+}
+
 Cell WithPen(std::uint8_t ch, const Pen& pen) {
   return Cell{ch, pen.fg, pen.bg, pen.blink, false};
 }
 
 // Two cells that look the same: a blank shows only its background.
-bool Looks(const Cell& shown, const Cell& wanted) {
+inline bool Looks(const Cell& shown, const Cell& wanted) {
   if (shown.foreign) return false;
-  if (shown == wanted) return true;
+  if (std::memcmp(&shown, &wanted, sizeof(Cell)) == 0) return true;
   return shown.ch == ' ' && wanted.ch == ' ' && shown.bg == wanted.bg && !wanted.foreign;
 }
 
 void AppendNumber(std::string& out, int n) {
-  out += std::to_string(n);
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (length > 0) out += digits[--length];
 }
 
 void AppendGlyph(std::string& out, std::uint8_t ch, bool utf8) {
@@ -54,6 +74,15 @@ std::size_t GlyphLength(std::uint8_t ch, bool utf8) {
   if (!utf8) return 1;
   char32_t cp = Cp437ToUnicode(ch);
   return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+}
+
+std::size_t Digits(int n) {
+  return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
+
+// Length of CSI n X, where n = 1 is left out.
+std::size_t CsiLength(int n) {
+  return 3 + (n != 1 ? Digits(n) : 0);
 }
 
 std::string Csi(int n, char final) {
@@ -73,6 +102,9 @@ std::string CursorPosition(int row, int column) {
   s += 'H';
   return s;
 }
+
+// One row of cells, indexed by column 1-80.
+using Row = std::array<Cell, kColumns + 1>;
 
 class Painter {
  public:
@@ -110,14 +142,43 @@ class Painter {
 
   void PaintCells() {
     for (int r = 1; r <= kRows; ++r) {
-      ShiftRow(r);
-      for (int c = 1; c <= kColumns;) {
+      if (!RowChanged(wanted_, display_, r)) continue;
+      int first = 0, last = 0;
+      bool asFound = false;
+      // Eight cells at a time while they are byte for byte the same.
+      constexpr int kChunk = 8;
+      for (int from = 1; from <= kColumns; from += kChunk) {
+        if (!wanted_.MayHaveForeignCells() &&
+            std::memcmp(&wanted_.At(r, from), &Shown(r, from), kChunk * sizeof(Cell)) == 0) {
+          continue;
+        }
+        for (int c = from; c < from + kChunk; ++c) {
+          const Cell& want = wanted_.At(r, c);
+          asFound = asFound || want.foreign;
+          if (!want.foreign && !Looks(Shown(r, c), want)) {
+            if (!first) first = c;
+            last = c;
+          }
+        }
+      }
+      // A shift moves the rest of the row too: all of it is looked at again.
+      if (first && !asFound && ShiftRow(r, first, last)) last = kColumns;
+      for (int c = first; first && c <= last;) {
         const Cell& want = wanted_.At(r, c);
         if (want.foreign || Looks(Shown(r, c), want)) {
           ++c;
           continue;
         }
         c += Paint(r, c);
+      }
+      // Every known cell now looks as wanted; holding the wanted bytes lets
+      // the next frame pass over the row with one comparison.
+      if (!wanted_.MayHaveForeignCells()) {
+        std::memcpy(&Shown(r, 1), &wanted_.At(r, 1), kColumns * sizeof(Cell));
+      } else {
+        for (int c = 1; c <= kColumns; ++c) {
+          if (!wanted_.At(r, c).foreign) Shown(r, c) = wanted_.At(r, c);
+        }
       }
     }
   }
@@ -142,12 +203,6 @@ class Painter {
     }
   }
 
-  void HideCursorWhileDrawing() {
-    if (!display_.cursorVisible) return;
-    out_ += "\x1b[?25l";
-    display_.cursorVisible = false;
-  }
-
  private:
   Cell& Shown(int r, int c) { return display_.cells[(r - 1) * kColumns + (c - 1)]; }
 
@@ -155,90 +210,120 @@ class Painter {
   // cheaper to shift with one delete or insert than to write again. Only
   // on a terminal exactly as wide as the screen: a wider one would shift
   // cells beyond column 80 in or out.
-  void ShiftRow(int r) {
-    if (options_.terminalColumns != kColumns || !display_.pen) return;
-    int first = 0;
-    for (int c = 1; c <= kColumns; ++c) {
+  // `first` is the row's first cell that differs; a row with cells as found
+  // is never shifted, as they must stay where they are.
+  bool ShiftRow(int r, int first, int last) {
+    if (options_.terminalColumns != kColumns || !display_.pen) return false;
+    // The glyphs that are wrong where they stand; a shift must set some of
+    // them right to be worth its bytes. Glyphs that only changed colour stay
+    // where they are.
+    std::array<int, kColumns> misplaced;
+    int misplacedCount = 0;
+    for (int c = first; c <= last; ++c) {
       const Cell& want = wanted_.At(r, c);
-      if (want.foreign) return;  // cells as found must stay where they are
-      if (!first && !Looks(Shown(r, c), want)) first = c;
+      if (want.ch != ' ' && Shown(r, c).ch != want.ch) misplaced[misplacedCount++] = c;
     }
-    if (first == 0) return;
+    if (misplacedCount < 3) return false;
     struct Choice {
       int shift;
       Pen fill;  // the pen the entering blanks take
       std::size_t cost;
     };
-    Choice best{0, *display_.pen, RepaintCost(r, first, 0, *display_.pen)};
+    // Only the shifts that set the most glyphs right are worth costing.
+    std::array<int, 16> candidates;
+    int candidateCount = 0, mostMoved = 2;
     for (int k = 1; k <= 8 && first + k <= kColumns; ++k) {
       for (int shift : {-k, k}) {
-        if (GlyphsMoved(r, first, shift) < 3) continue;
-        // The blanks that enter take the pen's colour: the current one, or
-        // the one they should have, at the price of changing it.
-        const Cell& entering = wanted_.At(r, shift < 0 ? kColumns : first);
+        int moved = 0;
+        for (int i = 0; i < misplacedCount; ++i) {
+          int from = misplaced[i] - shift;
+          moved += from >= first && from <= kColumns &&
+                   Looks(Shown(r, from), wanted_.At(r, misplaced[i]));
+        }
+        if (moved > mostMoved) {
+          mostMoved = moved;
+          candidateCount = 0;
+        }
+        if (moved == mostMoved) candidates[candidateCount++] = shift;
+      }
+    }
+    if (candidateCount == 0) return false;
+    Choice best{0, *display_.pen,
+                RepaintCost(r, first, &Shown(r, 1) - 1, *display_.pen, SIZE_MAX, last)};
+    // Scratch rows, kept between frames: setting them up is not free.
+    static thread_local Row shifted, bestRow;
+    for (int i = 0; i < candidateCount; ++i) {
+      int shift = candidates[i];
+      // The blanks that enter take the pen's colour: the current one, or
+      // the one they should have, at the price of changing it.
+      const Cell& entering = wanted_.At(r, shift < 0 ? kColumns : first);
+      Pen pens[2] = {*display_.pen, PenOf(entering)};
+      std::size_t penCosts[2] = {0, 0};
+      bool currentFits = Looks(WithPen(' ', pens[0]), entering);
+      if (!currentFits) {
         std::string sgr;
-        AppendSgr(sgr, display_.pen, PenOf(entering));
-        for (auto [fill, penCost] :
-             {std::pair{*display_.pen, std::size_t{0}}, std::pair{PenOf(entering), sgr.size()}}) {
-          std::size_t cost = RepaintCost(r, first, shift, fill) + penCost + 5;
-          if (cost < best.cost) best = Choice{shift, fill, cost};
+        AppendSgr(sgr, display_.pen, pens[1]);
+        penCosts[1] = sgr.size();
+      }
+      for (int p = 0; p < (currentFits ? 1 : 2); ++p) {
+        if (penCosts[p] + 5 >= best.cost) continue;
+        Shift(r, first, shift, pens[p], shifted);
+        std::size_t cost =
+            RepaintCost(r, first, shifted.data(), pens[p], best.cost - penCosts[p] - 5) +
+            penCosts[p] + 5;
+        if (cost < best.cost) {
+          best = Choice{shift, pens[p], cost};
+          bestRow = shifted;
         }
       }
     }
-    if (best.shift == 0) return;
+    if (best.shift == 0) return false;
     MoveTo(r, first);
     SetPen(best.fill);
     out_ += Csi(best.shift < 0 ? -best.shift : best.shift, best.shift < 0 ? 'P' : '@');
-    std::array<Cell, kColumns + 1> row;
-    for (int c = first; c <= kColumns; ++c) row[c] = Shifted(r, first, best.shift, best.fill, c);
-    for (int c = first; c <= kColumns; ++c) Shown(r, c) = row[c];
+    std::copy(bestRow.begin() + first, bestRow.end(), &Shown(r, first));
+    return true;
   }
 
-  // How many glyphs that are wrong where they stand would be right after
-  // the shift: a shift is for content that moved, not for blank space.
-  int GlyphsMoved(int r, int first, int shift) {
-    int moved = 0;
-    for (int c = first; c <= kColumns; ++c) {
-      const Cell& want = wanted_.At(r, c);
-      int from = c - shift;
-      if (want.ch == ' ' || from < first || from > kColumns) continue;
-      moved += !Looks(Shown(r, c), want) && Looks(Shown(r, from), want);
+  // Row r as it would show once shifted from `first` on (negative: characters
+  // deleted, the row moves left; the cells that enter are blanks in `fill`).
+  void Shift(int r, int first, int shift, const Pen& fill, Row& row) {
+    const Cell* shown = &Shown(r, 1) - 1;  // 1-based
+    int k = shift < 0 ? -shift : shift;
+    Cell blank = WithPen(' ', fill);
+    if (shift < 0) {
+      std::copy(shown + first + k, shown + kColumns + 1, row.begin() + first);
+      std::fill(row.begin() + (kColumns - k + 1), row.end(), blank);
+    } else {
+      std::fill(row.begin() + first, row.begin() + first + k, blank);
+      std::copy(shown + first, shown + kColumns - k + 1, row.begin() + first + k);
     }
-    return moved;
   }
 
-  // What column c shows once the row is shifted from `first` on (negative:
-  // characters deleted, the row moves left; the cells that enter are blank).
-  Cell Shifted(int r, int first, int shift, const Pen& fill, int c) {
-    if (shift == 0) return Shown(r, c);
-    int from = c - shift;
-    if (from < first || from > kColumns) return WithPen(' ', fill);
-    return Shown(r, from);
-  }
-
-  // Roughly the bytes that the cells still differing would take: for each
-  // run of them a move, a colour change unless the fill pen fits, and the
-  // glyphs (a run of blanks: one erase).
-  std::size_t RepaintCost(int r, int first, int shift, const Pen& fill) {
+  // Roughly the bytes that the cells of `row` that still differ would take:
+  // for each run of them a move, a colour change unless the pen fits, and
+  // the glyphs (a run of blanks: one erase). Stops once past `limit`.
+  // `row` is indexed by column, 1-80.
+  std::size_t RepaintCost(int r, int first, const Cell* row, const Pen& pen,
+                          std::size_t limit = SIZE_MAX, int end = kColumns) {
+    const Cell* want = &wanted_.At(r, 1) - 1;  // 1-based
     auto differs = [&](int c) {
-      return !Looks(Shifted(r, first, shift, fill, c), wanted_.At(r, c));
+      return std::memcmp(&row[c], &want[c], sizeof(Cell)) != 0 && !Looks(row[c], want[c]);
     };
     std::size_t cost = 0;
-    for (int c = first; c <= kColumns;) {
+    for (int c = first; c <= end && cost < limit;) {
       if (!differs(c)) {
         ++c;
         continue;
       }
-      const Cell& want = wanted_.At(r, c);
-      cost += 5 + (PenOf(want) == fill ? 0 : 8);
-      if (want.ch == ' ') {
-        for (; c <= kColumns && wanted_.At(r, c) == want && differs(c); ++c) {
+      cost += 5 + (PenOf(want[c]) == pen ? 0 : 8);
+      if (want[c].ch == ' ') {
+        const Cell blank = want[c];
+        for (; c <= end && want[c] == blank && differs(c); ++c) {
         }
         cost += 3;
       } else {
-        for (; c <= kColumns && differs(c); ++c) {
-          cost += GlyphLength(wanted_.At(r, c).ch, options_.utf8);
-        }
+        for (; c <= end && differs(c); ++c) cost += GlyphLength(want[c].ch, options_.utf8);
       }
     }
     return cost;
@@ -306,31 +391,65 @@ class Painter {
 
   void MoveTo(int r, int c) {
     if (display_.row == r && display_.column == c) return;
-    std::string best = CursorPosition(r, c);
-    auto consider = [&best](std::string candidate) {
-      if (candidate.size() < best.size()) best = std::move(candidate);
+    // The cheapest of the motions that get there, by their lengths; only
+    // the chosen one is built.
+    enum class Motion { kPosition, kReturn, kColumn, kForward, kBack, kReturnForward, kUp, kDown };
+    Motion best = Motion::kPosition;
+    std::size_t bestLength = 3 + (r != 1 ? Digits(r) : 0) + (c != 1 ? 1 + Digits(c) : 0);
+    auto consider = [&](Motion motion, std::size_t length) {
+      if (length < bestLength) {
+        best = motion;
+        bestLength = length;
+      }
     };
-    if (display_.row == r && display_.column > 0) {
-      int from = display_.column;
-      if (c == 1) consider("\r");
-      consider(Csi(c, 'G'));
+    int from = display_.column;
+    if (display_.row == r && from > 0) {
+      if (c == 1) consider(Motion::kReturn, 1);
+      consider(Motion::kColumn, CsiLength(c));
       if (c > from) {
-        consider(Csi(c - from, 'C'));
-        if (auto cost = WriteThroughCost(r, from, c); cost && *cost < best.size()) {
-          best.clear();
+        consider(Motion::kForward, CsiLength(c - from));
+        if (auto cost = WriteThroughCost(r, from, c); cost && *cost < bestLength) {
           for (int i = from; i < c; ++i) {
-            AppendGlyph(best, Shown(r, i).ch, options_.utf8);
+            AppendGlyph(out_, Shown(r, i).ch, options_.utf8);
             Shown(r, i) = WithPen(Shown(r, i).ch, *display_.pen);
           }
+          display_.column = c;
+          return;
         }
       } else {
-        consider(Csi(from - c, 'D'));
-        if (c > 1) consider("\r" + Csi(c - 1, 'C'));
+        consider(Motion::kBack, CsiLength(from - c));
+        if (c > 1) consider(Motion::kReturnForward, 1 + CsiLength(c - 1));
       }
-    } else if (display_.column == c && display_.row > 0) {
-      consider(display_.row < r ? Csi(r - display_.row, 'B') : Csi(display_.row - r, 'A'));
+    } else if (from == c && display_.row > 0) {
+      consider(display_.row < r ? Motion::kDown : Motion::kUp,
+               CsiLength(display_.row < r ? r - display_.row : display_.row - r));
     }
-    out_ += best;
+    switch (best) {
+      case Motion::kPosition:
+        out_ += CursorPosition(r, c);
+        break;
+      case Motion::kReturn:
+        out_ += '\r';
+        break;
+      case Motion::kColumn:
+        out_ += Csi(c, 'G');
+        break;
+      case Motion::kForward:
+        out_ += Csi(c - from, 'C');
+        break;
+      case Motion::kBack:
+        out_ += Csi(from - c, 'D');
+        break;
+      case Motion::kReturnForward:
+        out_ += '\r' + Csi(c - 1, 'C');
+        break;
+      case Motion::kUp:
+        out_ += Csi(display_.row - r, 'A');
+        break;
+      case Motion::kDown:
+        out_ += Csi(r - display_.row, 'B');
+        break;
+    }
     display_.row = r;
     display_.column = c;
   }
@@ -342,6 +461,7 @@ class Painter {
   }
 
   const Screen& wanted_;
+
   Display& display_;
   const RenderOptions& options_;
   std::string& out_;
@@ -382,20 +502,21 @@ void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to) {
 void Render(const Screen& wanted, Display& display, const RenderOptions& options,
             std::string& out) {
   Painter painter(wanted, display, options, out);
-  bool drawing = wanted.Clears() != display.clears || wanted.Scrolls() != display.scrolls;
-  if (!drawing) {
-    for (int r = 1; r <= kRows && !drawing; ++r) {
-      for (int c = 1; c <= kColumns && !drawing; ++c) {
-        const Cell& want = wanted.At(r, c);
-        drawing = !want.foreign && !Looks(display.cells[(r - 1) * kColumns + (c - 1)], want);
-      }
-    }
-  }
-  if (drawing) painter.HideCursorWhileDrawing();
+  std::size_t start = out.size();
+  bool cursorShown = display.cursorVisible;
   painter.ReplayClear();
   painter.ReplayScrolls();
   painter.PaintCells();
+  if (cursorShown && out.size() > start) {
+    // Nobody sees the cursor jump about while the frame is drawn.
+    out.insert(start, "\x1b[?25l");
+    display.cursorVisible = false;
+  }
   painter.PlaceCursor();
+  for (int r = 1; r <= kRows; ++r) {
+    display.rowVersions[static_cast<std::size_t>(r - 1)] = wanted.RowVersion(r);
+  }
+  display.rowsKnown = true;
 }
 
 }  // namespace colordemo

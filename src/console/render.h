@@ -36,6 +36,9 @@ struct Display {
   std::optional<Pen> pen;   // unknown until the first SGR
   bool cursorVisible = false;
   std::optional<bool> insertShape;  // shape last set; none = terminal's own
+  // The screen's row versions as last drawn; a display follows one screen.
+  std::array<std::uint32_t, kRows> rowVersions{};
+  bool rowsKnown = false;
 };
 
 // Appends to `out` the bytes that make `display` show `wanted`, and updates

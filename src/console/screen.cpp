@@ -22,9 +22,11 @@ Cell Screen::ColourCell(std::uint8_t ch) const {
 }
 
 void Screen::AdoptTerminal(int cursorRow, int cursorColumn, bool inTextMode) {
+  for (auto& version : rowVersions_) ++version;
   Cell foreign;
   foreign.foreign = true;
   cells_.fill(foreign);
+  mayHaveForeign_ = true;
   cursorRow_ = std::clamp(cursorRow, 1, kRows);
   cursorColumn_ = std::clamp(cursorColumn, 1, kColumns);
   // The bottom row never scrolls, so a cursor found there moves into the
@@ -52,6 +54,8 @@ void Screen::BeginOperation() {
 }
 
 void Screen::Blank(Cell cell) {
+  mayHaveForeign_ = false;
+  for (auto& version : rowVersions_) ++version;
   cells_.fill(cell);
   cursorRow_ = 1;
   cursorColumn_ = 1;
@@ -121,6 +125,7 @@ void Screen::ScrollTextArea() {
   auto rowStart = [this](int row) { return cells_.begin() + Index(row, 1); };
   std::copy(rowStart(2), rowStart(kTextAreaRows + 1), rowStart(1));
   std::fill(rowStart(kTextAreaRows), rowStart(kTextAreaRows + 1), ColourCell(' '));
+  for (int row = 1; row <= kTextAreaRows; ++row) ++rowVersions_[static_cast<std::size_t>(row - 1)];
   ++scrolls_;
 }
 

@@ -33,7 +33,16 @@ class Screen {
 
   // Positions are 1-based here and everywhere outside this class.
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
-  Cell& At(int row, int column) { return cells_[Index(row, column)]; }
+  // Access for writing: counts as a change of the row.
+  Cell& At(int row, int column) {
+    ++rowVersions_[static_cast<std::size_t>(row - 1)];
+    return cells_[Index(row, column)];
+  }
+  // Changes whenever a cell of the row may have changed: a renderer looks
+  // only at the rows that did.
+  std::uint32_t RowVersion(int row) const {
+    return rowVersions_[static_cast<std::size_t>(row - 1)];
+  }
 
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }  // 1-81; 81 = past the end of the row
@@ -58,6 +67,8 @@ class Screen {
   std::uint32_t Clears() const { return clears_; }
   Cell ClearCell() const { return clearCell_; }
   std::uint32_t Scrolls() const { return scrolls_; }
+  // False once no cell can still be foreign (after a clear).
+  bool MayHaveForeignCells() const { return mayHaveForeign_; }
 
   // Cursor shown (line input only) and its shape.
   bool cursorVisible = false;
@@ -81,6 +92,8 @@ class Screen {
   std::uint32_t clears_ = 0;
   Cell clearCell_;
   std::uint32_t scrolls_ = 0;
+  std::array<std::uint32_t, kRows> rowVersions_{};
+  bool mayHaveForeign_ = false;
 };
 
 }  // namespace colordemo
