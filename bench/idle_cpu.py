@@ -55,7 +55,7 @@ def main():
     pump(fd, 0.5)
     results = []
     for name, keys in (("chooser key loop", b""), ("Press a key...", b"\r\r"),
-                       ("line input", b"\x1b[1;5A")):
+                       ("line input", b"\x1b[1;5A"), ("Hit any key", b"\x03")):
         if keys:
             os.write(fd, keys)
             pump(fd, 0.3)

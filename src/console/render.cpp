@@ -312,6 +312,9 @@ class Painter {
     };
     std::size_t cost = 0;
     for (int c = first; c <= end && cost < limit;) {
+      // Where the rest of the row is byte for byte right (a blank tail, say),
+      // one comparison settles it.
+      if (c % 16 == 0 && std::memcmp(&row[c], &want[c], (end - c + 1) * sizeof(Cell)) == 0) break;
       if (!differs(c)) {
         ++c;
         continue;
