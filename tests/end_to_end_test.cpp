@@ -222,6 +222,27 @@ TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRe
   EXPECT_EQ(session->Screen().CursorRow(), 12);
 }
 
+TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
+  session.emplace(std::vector<std::string>{COLORDEMO_BINARY});
+  session->SpeakKittyKeyboard();
+  before = session->Modes();
+  flagsBefore = session->FileFlags();
+  ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
+  EXPECT_NE(session->Output().find("\x1b[>27u"), std::string::npos);
+  session->Send("\x1b[C\x1b[1;1:3C");  // Right pressed and let go: one move
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  session->Send("\x1b[13u\x1b[13;1:3u\x1b[13u\x1b[13;1:3u");
+  ASSERT_TRUE(session->WaitFor(Shows(3, 1, "Press a key...")));
+  session->Send("\x1b[57441;2u");  // Shift alone
+  ASSERT_TRUE(session->WaitFor(Shows(2, 1, "Make Another Color Selection? ")));
+  session->Send("\x1b[57441;1:3u\x1b[110;;110u");
+  ASSERT_TRUE(session->WaitFor(Shows(2, 1, "Make Another Color Selection? n")));
+  session->Send("\x1b[13u");
+  ExpectCleanEnd();
+  const std::string& out = session->Output();
+  EXPECT_GT(out.rfind("\x1b[<u"), out.rfind("\x1b[>27u"));  // the flags popped at the end
+}
+
 TEST_F(EndToEnd, ATerminalThatAnswersNoQueriesDoesNotStallTheStart) {
   // Output to the terminal but keys from a pipe: no queries are sent.
   Launch({"/bin/sh", "-c", std::string("printf '\\r\\r\\r' | ") + COLORDEMO_BINARY});

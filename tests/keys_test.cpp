@@ -138,6 +138,68 @@ TEST(Keys, DecodesEveryKeyOfTheTable) {
   }
 }
 
+// The same keys from a legacy terminal and from one that speaks the kitty
+// keyboard protocol with every key reported as an escape code.
+TEST(Keys, KittyKeysGiveTheLegacyKeyStrings) {
+  struct Case {
+    std::string legacy, kitty, key;
+  } cases[] = {
+      {"a", "\x1b[97;;97u", "a"},
+      {"A", "\x1b[97;2;65u", "A"},
+      {"\xc3\xa9", "\x1b[233;;233u", Chr1(0x82)},
+      {"\r", "\x1b[13u", Chr1(13)},
+      {"\t", "\x1b[9u", Chr1(9)},
+      {"\x1b[Z", "\x1b[9;2u", Ext(15)},
+      {"\x7f", "\x1b[127u", Chr1(8)},
+      {"\x1b\x1b", "\x1b[27u", Chr1(27)},
+      {"\x03", "\x1b[99;5u", Chr1(3)},
+      {"\x1a", "\x1b[122;5u", Chr1(26)},
+      {"\x1b"
+       "a",
+       "\x1b[97;3u", Ext(30)},
+      {"\x1b[A", "\x1b[A", Ext(72)},
+      {"\x1b[1;5C", "\x1b[1;5C", Ext(116)},
+      {"\x1b[2~", "\x1b[2~", Ext(82)},
+      {"\x1bOR", "\x1b[13~", Ext(61)},
+      {"\x1b[24;2~", "\x1b[24;2~", Ext(136)},
+      {"\x1b[6~", "\x1b[57422u", Ext(81)},  // keypad PgDn
+      {"5", "\x1b[57404;129;53u", "5"},     // keypad 5, Num Lock on
+  };
+  for (const Case& c : cases) {
+    auto legacy = DecodeAll(c.legacy);
+    auto kitty = DecodeAll(c.kitty);
+    ASSERT_FALSE(legacy.empty());
+    ASSERT_EQ(kitty.size(), 1u) << testing::PrintToString(c.kitty);
+    EXPECT_EQ(legacy[0].keyString, c.key) << testing::PrintToString(c.legacy);
+    EXPECT_EQ(kitty[0].keyString, c.key) << testing::PrintToString(c.kitty);
+    EXPECT_EQ(kitty[0].event, KeyEvent::kKey);
+  }
+}
+
+TEST(Keys, KittyModifiersReleasesAndPause) {
+  struct Case {
+    const char* bytes;
+    KeyEvent event;
+  } cases[] = {
+      {"\x1b[57441;2u", KeyEvent::kModifier},   // Left Shift pressed
+      {"\x1b[57442;5u", KeyEvent::kModifier},   // Left Ctrl
+      {"\x1b[57443;3u", KeyEvent::kModifier},   // Left Alt
+      {"\x1b[57358;65u", KeyEvent::kModifier},  // Caps Lock
+      {"\x1b[57441;1:3u", KeyEvent::kRelease},  // Shift let go
+      {"\x1b[57441;2:2u", KeyEvent::kRelease},  // Shift repeating
+      {"\x1b[97;1:3u", KeyEvent::kRelease},     // a let go
+      {"\x1b[1;1:3C", KeyEvent::kRelease},      // Right let go
+      {"\x1b[57362;5u", KeyEvent::kBreak},      // Ctrl+Pause is Ctrl+Break
+  };
+  for (const Case& c : cases) {
+    auto keys = DecodeAll(c.bytes);
+    ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(keys[0].event, c.event) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(keys[0].keyString, "") << testing::PrintToString(c.bytes);
+  }
+  EXPECT_EQ(DecodeAll("\x1b[97;1:2u")[0].keyString, "a");  // a held: repeats
+}
+
 TEST(Keys, LineFeedIsEnterOnlyForInputFromAFile) {
   DecodeOptions file;
   file.lfIsEnter = true;

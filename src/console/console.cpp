@@ -59,11 +59,6 @@ std::string CursorTo(int row, int column) {
 constexpr const char* kTooSmallNotice =
     "Please make this window\r\nat least 80 columns wide\r\nand 25 rows high.";
 
-bool IsDeviceAttributes(const Keystroke& reply) {
-  const std::string& s = reply.keyString;
-  return s.size() >= 4 && s.compare(0, 3, "\x1b[?") == 0 && s.back() == 'c';
-}
-
 }  // namespace
 
 bool Console::TooSmall(const TerminalInfo& info) {
@@ -101,13 +96,26 @@ void Console::TakeOver() {
   // overwritten. Output to a file starts at the top.
   int row = info_.outputIsTerminal ? kRows : 1, column = 1;
   if (info_.Interactive()) {
-    terminal_.Write("\x1b[6n\x1b[c");
-    QueryCursor();
+    // The cursor's place, the kitty keyboard protocol, the cursor's shape
+    // (not on the Linux console, which would show the string), synchronized
+    // output; the attributes request last, which every terminal answers.
+    std::string queries = "\x1b[6n\x1b[?u";
+    if (!info_.linuxConsole) queries += "\x1bP$q q\x1b\\";
+    queries += "\x1b[?2026$p\x1b[c";
+    terminal_.Write(queries);
+    QueryTerminal();
     if (cursorReport_) {
       row = cursorReport_->first;
       column = cursorReport_->second;
     }
   }
+  if (kittyKeyboard_) {
+    // Every key as an escape code with its text, modifiers alone included.
+    enter_ += "\x1b[>27u";
+    restore_.insert(0, "\x1b[<u");
+  }
+  if (synchronizedOutput_) restore_.insert(0, "\x1b[?2026l");
+  terminal_.SetModeSequences(enter_, restore_);
   bool textMode = !TooSmall(info_);
   screen_.AdoptTerminal(row, column, textMode);
   terminal_.Write(enter_);
@@ -116,8 +124,9 @@ void Console::TakeOver() {
   display_.column = 1;
 }
 
-void Console::QueryCursor() {
+void Console::QueryTerminal() {
   decodeOptions_.expectCursorReport = true;
+  decodeOptions_.expectStringReply = true;
   auto deadline = Clock::now() + kQueryTimeout;
   while (!deviceAttributesSeen_ && !closed_) {
     auto now = Clock::now();
@@ -126,6 +135,7 @@ void Console::QueryCursor() {
     ReadInput();
   }
   decodeOptions_.expectCursorReport = false;
+  decodeOptions_.expectStringReply = false;
 }
 
 void Console::ReadInput() {
@@ -160,11 +170,31 @@ void Console::Accept(Keystroke keystroke) {
       cursorReport_ = {keystroke.row, keystroke.column};
       return;
     case KeyEvent::kReply:
-      if (IsDeviceAttributes(keystroke)) deviceAttributesSeen_ = true;
+      TakeReply(keystroke.keyString);
+      return;
+    case KeyEvent::kRelease:
       return;
     default:
       ++keyPresses_;
       queue_.Push(std::move(keystroke));
+  }
+}
+
+void Console::TakeReply(std::string_view reply) {
+  auto endsWith = [&](std::string_view tail) { return reply.ends_with(tail); };
+  if (reply.starts_with("\x1b[?") && endsWith("c")) {
+    deviceAttributesSeen_ = true;
+  } else if (reply.starts_with("\x1b[?") && endsWith("u")) {
+    kittyKeyboard_ = true;
+  } else if (reply.starts_with("\x1b[?2026;") && endsWith("$y")) {
+    char state = reply.size() > 10 ? reply[10] : '0';
+    synchronizedOutput_ = state == '1' || state == '2';
+  } else if (reply.starts_with("\x1bP1$r") && endsWith(" q\x1b\\")) {
+    // The shape is the number just before " q" (tmux puts " q" first too).
+    std::string_view body = reply.substr(0, reply.size() - 4);
+    std::size_t digits = body.find_last_not_of("0123456789");
+    std::string_view shape = body.substr(digits + 1);
+    if (!shape.empty() && shape.size() <= 2) cursorShape_ = std::string(shape);
   }
 }
 
@@ -204,16 +234,27 @@ void Console::Flush() {
   // is drawn in full once the window is large enough.
   if (!tooSmall_) Render(screen_, display_, renderOptions_, out);
   if (display_.insertShape && !shapeRestored_) {
-    // The cursor's shape was changed: give the terminal its default back.
+    // The cursor's shape was changed: give the terminal its own back.
     shapeRestored_ = true;
-    restore_ += info_.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    if (info_.linuxConsole) {
+      restore_ += "\x1b[?0c";
+    } else {
+      restore_ += "\x1b[" + cursorShape_.value_or("0") + " q";  // as found, or the default
+    }
     terminal_.SetModeSequences({}, restore_);
   }
   if (bell_) {
     out += '\a';
     bell_ = false;
   }
-  if (!out.empty()) terminal_.Write(out);
+  if (!out.empty()) {
+    if (synchronizedOutput_) {
+      // The terminal shows the frame only once it is whole.
+      out.insert(0, "\x1b[?2026h");
+      out += "\x1b[?2026l";
+    }
+    terminal_.Write(out);
+  }
 }
 
 std::string Console::PollKey() {

@@ -51,7 +51,8 @@ class Console {
  private:
   static bool TooSmall(const TerminalInfo& info);
   void TakeOver();
-  void QueryCursor();
+  void QueryTerminal();
+  void TakeReply(std::string_view reply);
   void ReadInput();
   void DecodePending(bool noMoreBytes);
   void Accept(Keystroke keystroke);
@@ -84,6 +85,9 @@ class Console {
   bool shapeRestored_ = false;
   std::optional<std::pair<int, int>> cursorReport_;
   bool deviceAttributesSeen_ = false;
+  bool kittyKeyboard_ = false;
+  bool synchronizedOutput_ = false;
+  std::optional<std::string> cursorShape_;  // as the terminal reported it
 };
 
 // Runs `program` on a console over `terminal`: reports a fatal error, hands

@@ -140,32 +140,136 @@ struct Csi {
   std::size_t length = 0;  // bytes from ESC to the final byte
 };
 
-// Numeric parameters; sub-parameters after ':' and any past the 16th are
-// dropped. Fixed storage: decoding a key allocates nothing.
+// Numeric parameters, each with up to four colon-separated parts (the
+// kitty keyboard protocol uses them); any past those limits are dropped.
+// Fixed storage: decoding a key allocates nothing.
 struct Numbers {
   explicit Numbers(std::string_view params);
   std::size_t size() const { return count; }
-  int operator[](std::size_t i) const { return values[i]; }
-  int& back() { return values[count - 1]; }
+  int operator[](std::size_t i) const { return values[i][0]; }
+  // Part `part` of parameter `i`; `fallback` where it is missing.
+  int Part(std::size_t i, std::size_t part, int fallback = 0) const {
+    return i < count && part < parts[i] && present[i][part] ? values[i][part] : fallback;
+  }
 
-  std::array<int, 16> values{};
+  std::array<std::array<int, 4>, 16> values{};
+  std::array<std::array<bool, 4>, 16> present{};
+  std::array<std::size_t, 16> parts{};
   std::size_t count = 1;
 };
 
 Numbers::Numbers(std::string_view params) {
-  Numbers& numbers = *this;
-  bool sub = false;
+  parts[0] = 1;
+  std::size_t part = 0;
+  bool dropping = false;
   for (char c : params) {
     if (c == ';') {
-      sub = count == values.size();  // no room: the rest is dropped
-      if (!sub) ++count;
+      dropping = count == values.size();
+      if (!dropping) parts[count++] = 1;
+      part = 0;
     } else if (c == ':') {
-      sub = true;
-    } else if (c >= '0' && c <= '9' && !sub) {
-      int& n = numbers.back();
-      if (n < 100000) n = n * 10 + (c - '0');
+      dropping = dropping || part + 1 == values[0].size();
+      if (!dropping) parts[count - 1] = ++part + 1;
+    } else if (c >= '0' && c <= '9' && !dropping) {
+      int& n = values[count - 1][part];
+      present[count - 1][part] = true;
+      if (n < 10000000) n = n * 10 + (c - '0');
     }
   }
+}
+
+Keystroke Release() {
+  return Keystroke{KeyEvent::kRelease, {}};
+}
+
+// The kitty keyboard protocol's functional key codes used below.
+enum KittyCode : int {
+  kCapsLock = 57358,
+  kNumLock = 57360,
+  kPause = 57362,
+  kKeypad0 = 57399,
+  kKeypadBegin = 57427,
+  kLeftShift = 57441,
+  kIsoLevel5Shift = 57454,
+  kPrivateUse = 57344,
+};
+
+// Ctrl with a character key, as the PC gives it.
+Keystroke CtrlKey(char32_t code) {
+  if (code >= 'a' && code <= 'z') return Key(PlainKey(static_cast<int>(code - 'a' + 1)));
+  switch (code) {
+    case '[':
+      return Key(PlainKey(27));
+    case '\\':
+      return Key(PlainKey(28));
+    case ']':
+      return Key(PlainKey(29));
+    case '6':
+      return Key(PlainKey(30));
+    case '-':
+      return Key(PlainKey(31));
+    case '2':
+    case '@':
+      return Key(ExtendedKey(3));
+    case ' ':
+      return Key(PlainKey(' '));
+    default:
+      return NoKey();
+  }
+}
+
+// A key of the kitty keyboard protocol: CSI code[:shifted[:base]] ;
+// mods[:event] ; text u.
+Keystroke KittyKey(const Numbers& n) {
+  int code = n.Part(0, 0);
+  // Kitty has Super at 8 and Meta at 32, where xterm has Meta at 8.
+  int bits = n.Part(1, 0, 1) - 1;
+  int modifiers = (bits & 7) | (bits & 32 ? kAlt : 0);
+  int event = n.Part(1, 1, 1);
+  bool shift = modifiers & kShift, alt = modifiers & (kAlt | kMeta), ctrl = modifiers & kCtrl;
+  bool modifierKey =
+      (code >= kLeftShift && code <= kIsoLevel5Shift) || (code >= kCapsLock && code <= kNumLock);
+  if (modifierKey) return event == 1 ? Keystroke{KeyEvent::kModifier, {}} : Release();
+  if (event == 3) return Release();
+  switch (code) {
+    case 27:
+      return Key(alt ? ExtendedKey(1) : PlainKey(27));
+    case 13:
+      return Key(alt ? ExtendedKey(28) : PlainKey(13));
+    case 9:
+      if (alt) return Key(ExtendedKey(165));
+      if (ctrl) return Key(ExtendedKey(148));
+      return Key(shift ? ExtendedKey(15) : PlainKey(9));
+    case 127:
+      if (alt) return Key(ExtendedKey(14));
+      return Key(PlainKey(ctrl ? 127 : 8));
+    case kPause:
+      return ctrl ? Keystroke{KeyEvent::kBreak, {}} : NoKey();
+    default:
+      break;
+  }
+  if (code >= kKeypad0 && code <= kKeypadBegin) {
+    // Keypad keys: digits and operators, or the grey keys' twins.
+    static constexpr std::string_view kCharacters = "0123456789./*-+\r=,";
+    int index = code - kKeypad0;
+    if (index < static_cast<int>(kCharacters.size())) {
+      char ch = kCharacters[static_cast<std::size_t>(index)];
+      if (alt || ctrl) return NoKey();
+      return Key(PlainKey(static_cast<unsigned char>(ch)));
+    }
+    static const NamedKey kGrey[] = {kLeft, kRight, kUp,  kDown, kPgUp,   kPgDn,
+                                     kHome, kEnd,   kIns, kDel,  kKeypad5};
+    return Named(kGrey[index - static_cast<int>(kCharacters.size())], modifiers);
+  }
+  if (code >= kPrivateUse || code < 32) return NoKey();
+  if (alt) return code < 128 ? AltKey(static_cast<unsigned char>(code)) : NoKey();
+  if (ctrl) return CtrlKey(static_cast<char32_t>(code));
+  // The text the key produced, when the terminal reports it; else the key.
+  int text = n.Part(2, 0, 0);
+  char32_t ch = text != 0 ? static_cast<char32_t>(text) : static_cast<char32_t>(code);
+  if (text == 0 && shift && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
+  auto cp437 = UnicodeToCp437(ch);
+  return cp437 ? Key(PlainKey(*cp437)) : NoKey();
 }
 
 Keystroke TildeKey(int number, int modifiers) {
@@ -256,6 +360,8 @@ Keystroke InterpretCsi(const Csi& csi, const DecodeOptions& options) {
   }
   Numbers n(csi.params);
   int second = n.size() > 1 ? n[1] : 0;
+  if (csi.final == 'u') return KittyKey(n);
+  if (n.Part(1, 1, 1) == 3) return Release();  // kitty: a key let go
   switch (csi.final) {
     case '~':
       return TildeKey(n[0], ModifierBits(second));

@@ -14,6 +14,7 @@ enum class KeyEvent {
   kKey,           // a key press; its key string may be empty (a key the PC has no code for)
   kBreak,         // Ctrl+Break
   kModifier,      // Shift, Ctrl, Alt or a lock key pressed alone
+  kRelease,       // a key let go, or a modifier key repeating: not a press
   kCursorReport,  // the terminal's answer to a cursor position query
   kReply,         // any other terminal answer; not a key
 };

@@ -131,6 +131,11 @@ bool PtySession::Pump(milliseconds timeout) {
   ssize_t n = read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;
   output_.append(buffer, static_cast<std::size_t>(n));
+  // The protocol's answer comes before the emulator's attributes reply.
+  if (kitty_ && std::string_view(buffer, static_cast<std::size_t>(n)).find("\x1b[?u") !=
+                    std::string_view::npos) {
+    Send("\x1b[?0u");
+  }
   emulator_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   if (std::string replies = emulator_.TakeReplies(); !replies.empty()) Send(replies);
   return true;

@@ -26,6 +26,9 @@ class PtySession {
   // that it can be stopped; Pid() is then the shell's, JobPid() the program's.
   explicit PtySession(std::vector<std::string> argv, int rows = 25, int columns = 80,
                       bool asJob = false);
+
+  // Answer as a terminal that speaks the kitty keyboard protocol.
+  void SpeakKittyKeyboard() { kitty_ = true; }
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -62,6 +65,7 @@ class PtySession {
   std::optional<ExitStatus> exit_;
   Emulator emulator_;
   std::string output_;
+  bool kitty_ = false;
 };
 
 }  // namespace colordemo::test_support
