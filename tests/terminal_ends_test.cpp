@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <thread>
+
 #include "support/pty_session.h"
 
 namespace colordemo::test_support {
@@ -111,6 +113,25 @@ TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndKeepsTheKeys) {
   EXPECT_EQ(session->Screen().At(14, 50).ch, U'\u2552');  // frame on 11 on 5
   session->Send("\x1b[C");
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 12")));
+}
+
+TEST_F(TerminalEnds, ATerminalThatStopsReadingLosesNoOutputAndNoKey) {
+  Launch();
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  // 405 moves typed at once while nobody reads the screen: the program's
+  // writes block when the terminal's buffer is full and go on later.
+  std::string keys;
+  for (int i = 0; i < 405; ++i) keys += "\x1b[C";
+  session->Send(keys);
+  std::this_thread::sleep_for(milliseconds(500));
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 15")));  // (10 + 405) mod 16
+  session->Settle();
+  EXPECT_EQ(session->Screen().RowText(12, 66, 70), "\xd5\xcd\xcd\xcd\xb8");
+  EXPECT_EQ(session->Screen().RowText(13, 66, 70), "\xb3Txt\xb3");
+  EXPECT_EQ(session->Screen().RowText(12, 46, 50), "     ");
+  session->Signal(SIGTERM);
+  session->WaitExit();
+  ExpectRestored();
 }
 
 TEST_F(TerminalEnds, AHangUpEndsTheProgramWithinASecond) {
