@@ -5,8 +5,12 @@
 
 #include <random>
 
+#include "support/decode_chunked.h"
+
 namespace colordemo {
 namespace {
+
+using test_support::DecodeChunked;
 
 std::string Ext(int code) {
   return std::string{'\0', static_cast<char>(code)};
@@ -242,35 +246,6 @@ TEST(Keys, SequencesThatBreakOffLoseNoFollowingKey) {
   EXPECT_EQ(keys[2].keyString, Ext(72));
 }
 
-// Feeding the decoder the way the console does: bytes as they arrive, the
-// rest decided only at the end.
-std::vector<std::string> DecodeChunked(const std::string& bytes,
-                                       const std::vector<std::size_t>& cuts,
-                                       const DecodeOptions& options = {}) {
-  std::vector<std::string> keys;
-  std::string pending;
-  std::size_t from = 0;
-  auto drain = [&](bool noMore) {
-    std::size_t offset = 0;
-    while (offset < pending.size()) {
-      Decoded d = DecodeKey(std::string_view(pending).substr(offset), noMore, options);
-      if (d.consumed == 0) break;
-      offset += d.consumed;
-      keys.push_back(d.keystroke.keyString);
-    }
-    pending.erase(0, offset);
-  };
-  for (std::size_t cut : cuts) {
-    pending += bytes.substr(from, cut - from);
-    from = cut;
-    drain(false);
-  }
-  pending += bytes.substr(from);
-  drain(false);
-  drain(true);
-  return keys;
-}
-
 // Found by fuzzing: a sequence too long to be one was cut where the buffer
 // happened to end, so the keys depended on how the bytes arrived.
 TEST(Keys, OverlongSequencesAreCutAtTheSamePlaceHoweverTheyArrive) {
@@ -293,7 +268,7 @@ TEST(Keys, ChunkingDoesNotChangeTheKeys) {
     if (bytes == "\x1b" || bytes == "\x1b[" || bytes == "\x1bO") continue;
     all += bytes;
   }
-  std::vector<std::string> whole = DecodeChunked(all, {});
+  std::vector<Keystroke> whole = DecodeChunked(all, {});
   std::vector<std::size_t> everyByte;
   for (std::size_t i = 1; i < all.size(); ++i) everyByte.push_back(i);
   EXPECT_EQ(DecodeChunked(all, everyByte), whole);

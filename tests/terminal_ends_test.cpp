@@ -13,17 +13,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
-}
-
-auto Shows(int row, int column, std::string_view text) {
-  return [=](const Emulator& e) {
-    return e.RowText(row, column, column + static_cast<int>(text.size()) - 1) == text;
-  };
-}
-
 const auto kChooserReady = Shows(24, 58, " ENTER Selects ");
 
 class TerminalEnds : public ::testing::Test {

@@ -7,42 +7,13 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "support/decode_chunked.h"
 
 using colordemo::DecodeKey;
 using colordemo::DecodeOptions;
 using colordemo::Keystroke;
 
 namespace {
-
-// Decodes the way the console does: as bytes arrive, the rest only when no
-// more are coming.
-std::vector<Keystroke> Decode(const std::string& bytes, const std::vector<std::size_t>& cuts,
-                              const DecodeOptions& options) {
-  std::vector<Keystroke> keys;
-  std::string pending;
-  std::size_t from = 0;
-  auto drain = [&](bool noMore) {
-    std::size_t offset = 0;
-    while (offset < pending.size()) {
-      auto d = DecodeKey(std::string_view(pending).substr(offset), noMore, options);
-      if (d.consumed == 0) break;
-      if (offset + d.consumed > pending.size()) std::abort();
-      offset += d.consumed;
-      keys.push_back(d.keystroke);
-    }
-    pending.erase(0, offset);
-  };
-  for (std::size_t cut : cuts) {
-    pending += bytes.substr(from, cut - from);
-    from = cut;
-    drain(false);
-  }
-  pending += bytes.substr(from);
-  drain(false);
-  drain(true);
-  if (!pending.empty()) std::abort();  // nothing may be left undecoded
-  return keys;
-}
 
 void CheckKeyString(const Keystroke& k) {
   if (k.event != colordemo::KeyEvent::kKey) return;
@@ -66,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 1; i < bytes.size(); ++i) {
     if (cutEvery == 0 || (i * 7 + cutEvery) % (cutEvery % 5 + 1) == 0) cuts.push_back(i);
   }
-  auto whole = Decode(bytes, {}, options);
-  auto chunked = Decode(bytes, cuts, options);
+  auto whole = colordemo::test_support::DecodeChunked(bytes, {}, options);
+  auto chunked = colordemo::test_support::DecodeChunked(bytes, cuts, options);
   if (whole != chunked) std::abort();
   for (const Keystroke& k : whole) CheckKeyString(k);
   return 0;

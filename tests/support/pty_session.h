@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -67,5 +68,18 @@ class PtySession {
   std::string output_;
   bool kitty_ = false;
 };
+
+// Whether two sets of terminal modes are the same.
+inline bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
+}
+
+// A condition for WaitFor: `text` stands at (row, column).
+inline auto Shows(int row, int column, std::string_view text) {
+  return [=](const Emulator& e) {
+    return e.RowText(row, column, column + static_cast<int>(text.size()) - 1) == text;
+  };
+}
 
 }  // namespace colordemo::test_support
