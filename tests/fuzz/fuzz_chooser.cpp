@@ -1,5 +1,5 @@
-// Fuzz target: the chooser driven by arbitrary keys on the in-memory
-// terminal. Before each key it reads, the screen must agree with its
+// Fuzz target: the chooser, or the whole program, driven by arbitrary keys
+// on the in-memory terminal. Before each key it reads, the screen must agree with its
 // colours; on return the attribute must be the sum of its parts.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "chooser/pick_color.h"
 #include "console/console.h"
 #include "console/memory_terminal.h"
+#include "demo/color_demo.h"
 
 using namespace colordemo;
 
@@ -36,6 +37,7 @@ class CheckingTerminal : public MemoryTerminal {
   void Check(const Screen& s) const {
     if (s.CursorRow() < 1 || s.CursorRow() > kRows) std::abort();
     if (s.CursorColumn() < 1 || s.CursorColumn() > kPastEnd) std::abort();
+    if (!choice) return;  // the whole program: its colours are its own
     int fg = choice->chosenFg, bg = choice->chosenBg;
     if (bg < 0 || bg > 7 || fg < 0 || fg > 31) std::abort();
     int sampleCol = choice->blinkStage ? 9 : choice->showValues ? 20 : 31;
@@ -72,6 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   choice.blinkStage = data[1] & 1;
   choice.showValues = (data[1] >> 1) & 1;
   CheckingTerminal terminal;
+  if (data[1] & 4) {
+    // The whole program: the chooser, the result screen and the questions.
+    for (std::size_t i = 2; i < size; ++i)
+      terminal.Type(std::string(1, static_cast<char>(data[i])));
+    terminal.CloseInput();
+    int status = RunProgram(terminal, [&terminal] {
+      terminal.console = &CurrentConsole();
+      ColorDemo();
+    });
+    terminal.console = nullptr;
+    if (status != 0) std::abort();
+    return 0;
+  }
   // Each byte is a read of its own; ESC with what follows forms sequences.
   for (std::size_t i = 2; i < size; ++i) {
     terminal.Type(std::string(1, static_cast<char>(data[i])));
