@@ -220,6 +220,8 @@ TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
   EXPECT_NE(session->Output().find("\x1b[>27u"), std::string::npos);
   session->Send("\x1b[C\x1b[1;1:3C");  // Right pressed and let go: one move
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  session->Resize(26, 90);  // a repaint must not push the keyboard flags again
+  session->Settle();
   session->Send("\x1b[13u\x1b[13;1:3u\x1b[13u\x1b[13;1:3u");
   ASSERT_TRUE(session->WaitFor(Shows(3, 1, "Press a key...")));
   session->Send("\x1b[57441;2u");  // Shift alone
@@ -229,7 +231,14 @@ TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
   session->Send("\x1b[13u");
   ExpectCleanEnd();
   const std::string& out = session->Output();
-  EXPECT_GT(out.rfind("\x1b[<u"), out.rfind("\x1b[>27u"));  // the flags popped at the end
+  auto count = [&out](std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\x1b[>27u"), 1u);
+  EXPECT_EQ(count("\x1b[<u"), 1u);
+  EXPECT_GT(out.rfind("\x1b[<u"), out.rfind("\x1b[>27u"));  // popped at the end
 }
 
 TEST_F(EndToEnd, ATerminalThatAnswersNoQueriesDoesNotStallTheStart) {

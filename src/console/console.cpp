@@ -83,9 +83,10 @@ void Console::TakeOver() {
   decodeOptions_.utf8 = info_.utf8;
   decodeOptions_.lfIsEnter = !info_.inputIsTerminal;
 
-  enter_ = "\x1b[?25l";
-  enter_ += PaletteSequence(info_.linuxConsole);
-  enter_ += "\x1b[1;24r";  // line feeds scroll the text area only
+  modes_ = "\x1b[?25l";
+  modes_ += PaletteSequence(info_.linuxConsole);
+  modes_ += "\x1b[1;24r";  // line feeds scroll the text area only
+  enter_ = modes_;
   restore_ = "\x1b[r\x1b[0m";
   restore_ += info_.linuxConsole ? "\x1b]R" : "\x1b]104\x1b\\";
   restore_ += "\x1b[?25h";
@@ -224,7 +225,7 @@ void Console::Flush() {
       out = "\x1b[0m\x1b[r\x1b[2J\x1b[H";
       out += kTooSmallNotice;
     } else {
-      out = enter_;
+      out = modes_;  // the keyboard flags stay pushed: pushing again would stack them
       if (tooSmall_) out += "\x1b[0m\x1b[2J";  // takes the notice away
       tooSmall_ = false;
       display_.row = display_.column = 1;
@@ -241,7 +242,7 @@ void Console::Flush() {
     } else {
       restore_ += "\x1b[" + cursorShape_.value_or("0") + " q";  // as found, or the default
     }
-    terminal_.SetModeSequences({}, restore_);
+    terminal_.SetModeSequences(enter_, restore_);
   }
   if (bell_) {
     out += '\a';

@@ -78,7 +78,8 @@ class Console {
   bool closed_ = false;
   bool bell_ = false;
   bool handedBack_ = false;
-  std::string enter_;
+  std::string modes_;  // output modes, set again on every repaint
+  std::string enter_;  // the modes and the keyboard flags, set once
   std::string restore_;
   bool repaintPending_ = false;
   bool tooSmall_ = false;
