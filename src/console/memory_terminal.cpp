@@ -26,7 +26,6 @@ ReadStatus MemoryTerminal::Read(std::string& into) {
 }
 
 void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
-  ++waits_;
   if (!timeout && !input_.empty()) input_.front().whenIdle = false;
   // Nothing could ever arrive: a test that waits here would hang for ever.
   if (!timeout && input_.empty() && !closed_ && !events_.interrupt) {

@@ -35,16 +35,15 @@ class MemoryTerminal : public Terminal {
 
   const std::string& Output() const { return output_; }
   int Writes() const { return writes_; }
-  int Waits() const { return waits_; }
   bool Restored() const { return restored_; }
-  const std::string& LeaveSequence() const { return leave_; }
 
   TerminalInfo Info() const override { return info_; }
   void Write(std::string_view bytes) override;
   ReadStatus Read(std::string& into) override;
   void Wait(std::optional<std::chrono::milliseconds> timeout) override;
   TerminalEvents TakeEvents() override;
-  void SetModeSequences(std::string_view, std::string_view leave) override { leave_ = leave; }
+  // No signals reach an in-memory terminal: the console hands it back itself.
+  void SetModeSequences(std::string_view, std::string_view) override {}
   void RestoreModes() override { restored_ = true; }
 
  private:
@@ -57,11 +56,9 @@ class MemoryTerminal : public Terminal {
   bool closed_ = false;
   TerminalEvents events_;
   std::string output_;
-  std::string leave_;
   int answerRow_ = 0;
   int answerColumn_ = 0;
   int writes_ = 0;
-  int waits_ = 0;
   bool restored_ = false;
 };
 
