@@ -2,6 +2,7 @@
 // cell by cell.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "chooser/pick_color.h"
@@ -13,9 +14,10 @@ namespace {
 
 const std::string kRight = "\x1b[C", kLeft = "\x1b[D", kUp = "\x1b[A", kDown = "\x1b[B",
                   kHome = "\x1b[H", kEnd = "\x1b[F", kPgUp = "\x1b[5~", kPgDn = "\x1b[6~",
-                  kTab = "\t", kShiftTab = "\x1b[Z", kEnter = "\r", kF1 = "\x1bOP";
-// Esc alone at the end of a chunk waits for more; followed by another key it is decided.
-const std::string kEsc = "\x1b\x1b";
+                  kTab = "\t", kShiftTab = "\x1b[Z", kEnter = "\r", kF1 = "\x1bOP", kEsc = "\x1b";
+// Keys come as a person types them, each a while after the one before: a
+// lone ESC is the Esc key once nothing has followed it for a moment.
+constexpr std::chrono::milliseconds kBetweenKeys{200};
 
 struct Arguments {
   std::string title = " TAMBORIX Color Selection Demo ";
@@ -29,7 +31,7 @@ class ChooserTest : public ConsoleFixture {
   // Runs the chooser on `keys`; true if it returned, false if it was still
   // waiting for a key when the input ended.
   bool Pick(const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) terminal.Type(k == "\x1b\x1b" ? "\x1b" : k);
+    for (const std::string& k : keys) terminal.TypeAfter(kBetweenKeys, k);
     terminal.CloseInput();
     Start();
     try {
@@ -210,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"ShiftTab", 10, 4, {kShiftTab}, 0, 4},
         NavigationCase{"PgUp", 10, 4, {kPgUp}, 10, 0},
         NavigationCase{"PgDn", 10, 4, {kPgDn}, 10, 7},
-        NavigationCase{"EscGoesBack", 10, 4, {kRight, kDown, kDown, kEsc, kEsc}, 10, 4},
+        NavigationCase{"EscGoesBack", 10, 4, {kRight, kDown, kDown, kEsc}, 10, 4},
+        NavigationCase{"ALetterAfterEscIsNotAlt", 10, 4, {kDown, kEsc, "M"}, 11, 4},
         NavigationCase{"OtherKeysChangeNothing", 10, 4, {kF1, " ", "5", "h", "\x1b[2~"}, 10, 4},
         NavigationCase{"UpperCaseLettersActAsKeys", 10, 4, {"M", "P", "P"}, 11, 6},
         NavigationCase{"CtrlIIsTab", 10, 4, {"\x09"}, 15, 4},
@@ -301,7 +304,7 @@ TEST_F(ChooserTest, PgUpInTheBlinkStageGoesBackWithTheSavedColours) {
 }
 
 TEST_F(ChooserTest, EscInTheBlinkStageRestarts) {
-  EXPECT_FALSE(Pick({kRight, kEnter, kRight, kEsc, kEsc}));
+  EXPECT_FALSE(Pick({kRight, kEnter, kRight, kEsc}));
   EXPECT_EQ(args.chosenFg, 10);
   EXPECT_EQ(args.chosenBg, 4);
   EXPECT_EQ(Differences(FirstKeyScreen()), "");

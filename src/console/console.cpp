@@ -10,7 +10,6 @@ namespace colordemo {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // A terminal writes a key's whole sequence at once; a lone ESC that stays
@@ -128,9 +127,9 @@ void Console::TakeOver() {
 void Console::QueryTerminal() {
   decodeOptions_.expectCursorReport = true;
   decodeOptions_.expectStringReply = true;
-  auto deadline = Clock::now() + kQueryTimeout;
+  auto deadline = terminal_.Now() + kQueryTimeout;
   while (!deviceAttributesSeen_ && !closed_) {
-    auto now = Clock::now();
+    auto now = terminal_.Now();
     if (now >= deadline) break;
     terminal_.Wait(std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds{1});
     ReadInput();
@@ -147,7 +146,7 @@ void Console::ReadInput() {
 
   std::size_t before = pending_.size();
   if (!closed_ && terminal_.Read(pending_) == ReadStatus::kClosed) closed_ = true;
-  auto now = Clock::now();
+  auto now = terminal_.Now();
   if (pending_.size() > before) pendingDeadline_ = now + kEscTimeout;
   bool expired = pendingDeadline_ && now >= *pendingDeadline_;
   DecodePending(closed_ || expired);
@@ -203,7 +202,7 @@ void Console::WaitForInput() {
   Flush();
   std::optional<milliseconds> timeout;
   if (pendingDeadline_) {
-    auto left = *pendingDeadline_ - Clock::now();
+    auto left = *pendingDeadline_ - terminal_.Now();
     timeout =
         std::max(milliseconds{0}, std::chrono::duration_cast<milliseconds>(left) + milliseconds{1});
   }
@@ -379,9 +378,9 @@ void Console::HitAnyKeyToReturn() {
   screen_.LineBreak();
   screen_.PutText("Hit any key to return to system");
   Flush();
-  auto deadline = Clock::now() + kHitAnyKeyPause;
+  auto deadline = terminal_.Now() + kHitAnyKeyPause;
   while (!closed_) {
-    auto now = Clock::now();
+    auto now = terminal_.Now();
     if (now >= deadline) break;
     terminal_.Wait(std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds{1});
     ReadInput();

@@ -10,27 +10,54 @@ void MemoryTerminal::Write(std::string_view bytes) {
     std::string reply =
         "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R\x1b[?62c";
     auto at = input_.begin();
-    while (at != input_.end() && !at->whenIdle) ++at;
-    input_.insert(at, Chunk{std::move(reply), false});
+    while (at != input_.end() && at->arrival == Arrival::kAtOnce) ++at;
+    input_.insert(at, Chunk{std::move(reply), Arrival::kAtOnce});
   }
+}
+
+bool MemoryTerminal::FrontReady() const {
+  const Chunk& front = input_.front();
+  switch (front.arrival) {
+    case Arrival::kAtOnce:
+      return true;
+    case Arrival::kWhenIdle:
+      return false;
+    case Arrival::kAfterDelay:
+      return now_ >= lastRead_ + front.delay;
+  }
+  return false;
 }
 
 ReadStatus MemoryTerminal::Read(std::string& into) {
   if (!input_.empty()) {
-    if (input_.front().whenIdle) return ReadStatus::kNothing;
+    if (!FrontReady()) return ReadStatus::kNothing;
     into += input_.front().bytes;
     input_.pop_front();
+    lastRead_ = now_;
     return ReadStatus::kData;
   }
   return closed_ ? ReadStatus::kClosed : ReadStatus::kNothing;
 }
 
 void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
-  if (!timeout && !input_.empty()) input_.front().whenIdle = false;
-  // Nothing could ever arrive: a test that waits here would hang for ever.
-  if (!timeout && input_.empty() && !closed_ && !events_.interrupt) {
-    throw Idle();
+  if (events_.interrupt || (!input_.empty() && FrontReady())) return;
+  if (input_.empty()) {
+    // Nothing could ever arrive: a test that waits here would hang for ever.
+    if (!timeout && !closed_) throw Idle();
+    if (timeout) now_ += *timeout;
+    return;
   }
+  Chunk& front = input_.front();
+  if (front.arrival == Arrival::kWhenIdle) {
+    if (timeout) {
+      now_ += *timeout;
+    } else {
+      front.arrival = Arrival::kAtOnce;
+    }
+    return;
+  }
+  auto arrives = lastRead_ + front.delay;
+  now_ = timeout ? std::min(arrives, now_ + *timeout) : arrives;
 }
 
 TerminalEvents MemoryTerminal::TakeEvents() {

@@ -1,6 +1,8 @@
-// An in-memory terminal for tests: scripted input, captured output.
+// An in-memory terminal for tests: scripted input, captured output, and a
+// clock of its own that only its waits move on, so no test sleeps or spins.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -26,9 +28,14 @@ class MemoryTerminal : public Terminal {
   }
 
   // Input arrives in chunks, one chunk per read, as a real terminal sends it.
-  void Type(std::string bytes) { input_.push_back({std::move(bytes), false}); }
+  void Type(std::string bytes) { input_.push_back({std::move(bytes), Arrival::kAtOnce}); }
   // A chunk typed only once the program waits for input without a time limit.
-  void TypeWhenIdle(std::string bytes) { input_.push_back({std::move(bytes), true}); }
+  void TypeWhenIdle(std::string bytes) { input_.push_back({std::move(bytes), Arrival::kWhenIdle}); }
+  // A chunk typed `delay` after the one before it was read (or after the
+  // start): a person typing, with pauses between the keys.
+  void TypeAfter(std::chrono::milliseconds delay, std::string bytes) {
+    input_.push_back({std::move(bytes), Arrival::kAfterDelay, delay});
+  }
   // After the scripted input, reads see the end of input.
   void CloseInput() { closed_ = true; }
   void Interrupt() { events_.interrupt = true; }
@@ -40,18 +47,25 @@ class MemoryTerminal : public Terminal {
   TerminalInfo Info() const override { return info_; }
   void Write(std::string_view bytes) override;
   ReadStatus Read(std::string& into) override;
+  // Returns at once when input is there; otherwise moves the clock on to
+  // the timeout or to the next scripted chunk, whichever comes first.
   void Wait(std::optional<std::chrono::milliseconds> timeout) override;
   TerminalEvents TakeEvents() override;
+  std::chrono::steady_clock::time_point Now() const override { return now_; }
   // No signals reach an in-memory terminal: the console hands it back itself.
   void SetModeSequences(std::string_view, std::string_view) override {}
   void RestoreModes() override { restored_ = true; }
 
  private:
-  TerminalInfo info_;
+  enum class Arrival { kAtOnce, kWhenIdle, kAfterDelay };
   struct Chunk {
     std::string bytes;
-    bool whenIdle;
+    Arrival arrival;
+    std::chrono::milliseconds delay{0};
   };
+  bool FrontReady() const;
+
+  TerminalInfo info_;
   std::deque<Chunk> input_;
   bool closed_ = false;
   TerminalEvents events_;
@@ -60,6 +74,9 @@ class MemoryTerminal : public Terminal {
   int answerColumn_ = 0;
   int writes_ = 0;
   bool restored_ = false;
+  // Any fixed start will do; the console only ever looks at differences.
+  std::chrono::steady_clock::time_point now_{std::chrono::hours{1}};
+  std::chrono::steady_clock::time_point lastRead_ = now_;
 };
 
 }  // namespace colordemo

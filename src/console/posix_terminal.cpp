@@ -306,6 +306,10 @@ TerminalEvents PosixTerminal::TakeEvents() {
   return events;
 }
 
+std::chrono::steady_clock::time_point PosixTerminal::Now() const {
+  return std::chrono::steady_clock::now();
+}
+
 void PosixTerminal::SetModeSequences(std::string_view enter, std::string_view leave) {
   sigset_t all, old;
   sigfillset(&all);

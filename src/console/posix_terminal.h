@@ -20,6 +20,7 @@ class PosixTerminal : public Terminal {
   ReadStatus Read(std::string& into) override;
   void Wait(std::optional<std::chrono::milliseconds> timeout) override;
   TerminalEvents TakeEvents() override;
+  std::chrono::steady_clock::time_point Now() const override;
   void SetModeSequences(std::string_view enter, std::string_view leave) override;
   void RestoreModes() override;
 

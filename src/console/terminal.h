@@ -1,5 +1,6 @@
 // The seam between the console and the outside world: bytes out, bytes in,
-// a wait that sleeps, and the facts the console needs about the terminal.
+// a wait that sleeps, the time, and the facts the console needs about the
+// terminal.
 #pragma once
 
 #include <chrono>
@@ -43,6 +44,8 @@ class Terminal {
   // limit) runs out.
   virtual void Wait(std::optional<std::chrono::milliseconds> timeout) = 0;
   virtual TerminalEvents TakeEvents() = 0;
+  // The time the waits are measured in; the console reads no clock itself.
+  virtual std::chrono::steady_clock::time_point Now() const = 0;
   // The bytes that set up the terminal's output modes and those that put
   // them back: used where the console cannot act itself (signals, suspend).
   virtual void SetModeSequences(std::string_view enter, std::string_view leave) = 0;
