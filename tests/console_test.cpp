@@ -234,6 +234,35 @@ TEST_F(InteractiveConsoleTest, StartTakesTheCursorWhereTheTerminalHasIt) {
   EXPECT_TRUE(Model().At(1, 1).foreign);  // untouched cells keep what they showed
 }
 
+TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynchronizedOutput) {
+  const struct {
+    std::string reply;
+    bool wrapped;
+  } cases[] = {
+      {"", false},
+      {"\x1b[?2026;0$y", false},
+      {"\x1b[?2026;4$y", false},
+      {"\x1b[?2026;1$y", true},
+      {"\x1b[?2026;2$y", true},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    terminal.AnswerQueries(1, 1, c.reply);
+    Start();
+    std::size_t before = terminal.Output().size();
+    PutText("x");
+    console->Flush();
+    std::string frame = terminal.Output().substr(before);
+    EXPECT_NE(frame.find('x'), std::string::npos);
+    EXPECT_EQ(frame.starts_with("\x1b[?2026h") && frame.ends_with("\x1b[?2026l"), c.wrapped)
+        << testing::PrintToString(c.reply);
+    before = terminal.Output().size();
+    console->HandBack();
+    // An update cut short by an end is closed first.
+    EXPECT_EQ(terminal.Output().substr(before).starts_with("\x1b[?2026l"), c.wrapped);
+  }
+}
+
 TEST_F(ConsoleTest, OneWritePerFrame) {
   Start();
   int before = terminal.Writes();

@@ -3,19 +3,19 @@
 // the program's entry installed (RunProgram).
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/capabilities.h"
 #include "console/fatal_error.h"
-#include "console/key_queue.h"
+#include "console/key_input.h"
 #include "console/keys.h"
-#include "console/render.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "console/terminal_session.h"
 
 namespace colordemo {
 
@@ -49,14 +49,10 @@ class Console {
   void HandBack();
 
  private:
-  static bool TooSmall(const TerminalInfo& info);
-  void TakeOver();
-  void QueryTerminal();
-  void TakeReply(std::string_view reply);
+  Capabilities AskTerminal();
   void ReadInput();
-  void DecodePending(bool noMoreBytes);
-  void Accept(Keystroke keystroke);
   void WaitForInput();
+  void WaitForNewKeyPress(std::uint64_t before);
   Keystroke NextLineKey();
   void ShowLine(const std::string& line, std::size_t cursor, std::size_t& shownLength,
                 int& startRow, int startColumn);
@@ -65,30 +61,12 @@ class Console {
   [[noreturn]] void EndProgram();
 
   Terminal& terminal_;
-  TerminalInfo info_;
-  RenderOptions renderOptions_;
-  DecodeOptions decodeOptions_;
+  TerminalSession session_;
+  KeyInput input_;
   Screen screen_;
-  Display display_;
-  KeyQueue queue_;
-  std::string frame_;
-  std::string pending_;  // input bytes not yet decoded
-  std::optional<std::chrono::steady_clock::time_point> pendingDeadline_;
-  std::uint64_t keyPresses_ = 0;
-  bool closed_ = false;
+  std::string readBuffer_;  // kept between reads: no allocation per key
   bool bell_ = false;
   bool handedBack_ = false;
-  std::string modes_;  // output modes, set again on every repaint
-  std::string enter_;  // the modes and the keyboard flags, set once
-  std::string restore_;
-  bool repaintPending_ = false;
-  bool tooSmall_ = false;
-  bool shapeRestored_ = false;
-  std::optional<std::pair<int, int>> cursorReport_;
-  bool deviceAttributesSeen_ = false;
-  bool kittyKeyboard_ = false;
-  bool synchronizedOutput_ = false;
-  std::optional<std::string> cursorShape_;  // as the terminal reported it
 };
 
 // Runs `program` on a console over `terminal`: reports a fatal error, hands

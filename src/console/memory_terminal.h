@@ -21,10 +21,12 @@ class MemoryTerminal : public Terminal {
 
   explicit MemoryTerminal(TerminalInfo info = {}) : info_(info) {}
 
-  // Answer cursor position queries as a terminal would, with this position.
-  void AnswerQueries(int row, int column) {
+  // Answer the start-up queries as a terminal would: the cursor at this
+  // position, then `otherReplies`, then the attributes reply that ends them.
+  void AnswerQueries(int row, int column, std::string otherReplies = {}) {
     answerRow_ = row;
     answerColumn_ = column;
+    otherReplies_ = std::move(otherReplies);
   }
 
   // Input arrives in chunks, one chunk per read, as a real terminal sends it.
@@ -72,6 +74,7 @@ class MemoryTerminal : public Terminal {
   std::string output_;
   int answerRow_ = 0;
   int answerColumn_ = 0;
+  std::string otherReplies_;
   int writes_ = 0;
   bool restored_ = false;
   // Any fixed start will do; the console only ever looks at differences.
