@@ -15,8 +15,8 @@ namespace {
 
 // Cells compared at a time while a row is byte for byte the same.
 constexpr int kCompareChunk = 8;
-// Writing the cells between the cursor and its target again beats a move of
-// more bytes, up to this many.
+// Writing cells again to get the cursor past them never beats a full cursor
+// position, which takes at most this many bytes.
 constexpr std::size_t kMaxWriteThrough = 8;
 // Blanks in one colour worth one erase instead of writing them: up to the end
 // of the row, and elsewhere.
