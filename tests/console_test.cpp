@@ -95,7 +95,7 @@ TEST_F(ConsoleTest, RedoFromStartNearTheBottomScrolls) {
   EXPECT_EQ(Model().CursorRow(), 24);
   EXPECT_EQ(Row(23, 1, 3), "Q? ");
   EXPECT_EQ(Row(22, 1, 15), "Redo from start");
-  EXPECT_GT(Model().Scrolls(), 0u);
+  EXPECT_GT(Model().Changes().Scrolls(), 0u);
 }
 
 TEST_F(ConsoleTest, ALongLineContinuesOnTheNextRowsAndScrolls) {

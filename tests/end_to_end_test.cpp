@@ -146,20 +146,26 @@ TEST_F(EndToEnd, ChooserFirstScreenAndAMove) {
   session->Settle();
   Screen moved = FirstKeyScreen();
   for (int c = 46; c <= 54; ++c) {
-    moved.At(12, c) = Cell{};
-    moved.At(14, c) = Cell{};
+    moved.Set(12, c, Cell{});
+    moved.Set(14, c, Cell{});
   }
-  moved.At(13, 46) = moved.At(13, 50) = Cell{};
+  moved.Set(13, 46, Cell{});
   const char top[] = "\xd5\xcd\xcd\xcd\xb8", bottom[] = "\xd4\xcd\xcd\xcd\xbe";
   for (int i = 0; i < 5; ++i) {
-    moved.At(12, 50 + i) = Cell{static_cast<std::uint8_t>(top[i])};
-    moved.At(14, 50 + i) = Cell{static_cast<std::uint8_t>(bottom[i])};
+    moved.Set(12, 50 + i, Cell{static_cast<std::uint8_t>(top[i])});
+    moved.Set(14, 50 + i, Cell{static_cast<std::uint8_t>(bottom[i])});
   }
-  moved.At(13, 50) = moved.At(13, 54) = Cell{179};
-  for (int c = 30; c <= 49; ++c) moved.At(3, c).fg = 11;
-  for (int c = 9; c <= 23; ++c) moved.At(22, c).fg = 11;
-  for (int c = 53; c <= 67; ++c) moved.At(22, c).fg = 11;
-  moved.At(22, 37) = Cell{'1', 1, 7};
+  moved.Set(13, 50, Cell{179});
+  moved.Set(13, 54, Cell{179});
+  auto lighten = [&moved](int row, int column) {
+    Cell cell = moved.At(row, column);
+    cell.fg = 11;
+    moved.Set(row, column, cell);
+  };
+  for (int c = 30; c <= 49; ++c) lighten(3, c);
+  for (int c = 9; c <= 23; ++c) lighten(22, c);
+  for (int c = 53; c <= 67; ++c) lighten(22, c);
+  moved.Set(22, 37, Cell{'1', 1, 7});
   EXPECT_EQ(Differences(moved), "");
 
   // Esc on its own, told from the start of a sequence by its timeout.

@@ -48,6 +48,16 @@ TEST_F(RenderBytes, OneCellIsAMoveAColourAndTheGlyph) {
   EXPECT_EQ(Frame(), "");
 }
 
+// Cells written directly, as line input does, are drawn like any output:
+// the first and the last column of a row as well.
+TEST_F(RenderBytes, CellsSetDirectlyAreDrawn) {
+  screen.Set(6, 1, Cell{'a', 7, 0});
+  screen.Set(6, 80, Cell{'b', 7, 0});
+  EXPECT_EQ(Frame(), "\x1b[6Ha\x1b[80Gb");
+  screen.Set(6, 80, Cell{'b', 7, 0});  // the same again: nothing to send
+  EXPECT_EQ(Frame(), "");
+}
+
 TEST_F(RenderBytes, OnlyTheChangedAttributeIsSent) {
   screen.Locate(1, 1);
   screen.SetColor(7, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace colordemo {
 namespace {
@@ -168,7 +169,7 @@ TEST(Screen, LineBreakOnRows24And25ScrollsTheTextAreaOnly) {
     EXPECT_EQ(RowText(s, 25).substr(0, 5), "row25") << row;
     EXPECT_EQ(s.CursorRow(), 24);
     EXPECT_EQ(s.CursorColumn(), 1);
-    EXPECT_EQ(s.Scrolls(), 1u);
+    EXPECT_EQ(s.Changes().Scrolls(), 1u);
   }
 }
 
@@ -176,11 +177,64 @@ TEST(Screen, ACursorFoundOnTheBottomRowScrollsAtTheFirstOperation) {
   Screen s;
   s.AdoptTerminal(25, 5, true);
   EXPECT_EQ(s.CursorRow(), 24);
-  EXPECT_EQ(s.Scrolls(), 0u);
+  EXPECT_EQ(s.Changes().Scrolls(), 0u);
   s.SetColor(7, 0);
-  EXPECT_EQ(s.Scrolls(), 1u);
+  EXPECT_EQ(s.Changes().Scrolls(), 1u);
   s.PutText("x");
-  EXPECT_EQ(s.Scrolls(), 1u);
+  EXPECT_EQ(s.Changes().Scrolls(), 1u);
+}
+
+TEST(Screen, EqualScreensShowTheSameWhateverTheirHistory) {
+  Screen drawn;
+  drawn.Locate(3, 1);
+  drawn.PutText("x");
+  drawn.Locate(3, 1);
+  drawn.PutText(" ");
+  drawn.Locate(1, 1);
+  Screen fresh;
+  EXPECT_EQ(drawn, fresh);
+  EXPECT_NE(drawn.Changes().RowVersion(3), fresh.Changes().RowVersion(3));
+  fresh.Locate(1, 2);
+  EXPECT_NE(drawn, fresh);
+  drawn.Set(1, 2, Cell{'y'});
+  fresh.Locate(1, 1);
+  EXPECT_NE(drawn, fresh);
+}
+
+// A renderer looks again only at rows whose version moved: a write must move
+// it, a read must not.
+TEST(Screen, OnlyWritesMoveTheVersionOfTheirRow) {
+  Screen s;
+  auto versions = [&s] {
+    std::vector<std::uint32_t> v;
+    for (int r = 1; r <= kRows; ++r) v.push_back(s.Changes().RowVersion(r));
+    return v;
+  };
+  auto before = versions();
+  for (int r = 1; r <= kRows; ++r) (void)s.At(r, 1);
+  EXPECT_EQ(versions(), before);
+  s.Set(7, 80, Cell{'z'});
+  auto after = versions();
+  for (int r = 1; r <= kRows; ++r) EXPECT_EQ(after[r - 1] != before[r - 1], r == 7) << r;
+  EXPECT_EQ(s.At(7, 80), Cell{'z'});
+}
+
+TEST(Screen, ChangesRecordClearsScrollsAndForeignCells) {
+  Screen s;
+  s.AdoptTerminal(5, 5, true);
+  EXPECT_TRUE(s.Changes().MayHaveForeignCells());
+  s.SetColor(2, 5);
+  s.ClearScreen();
+  EXPECT_FALSE(s.Changes().MayHaveForeignCells());
+  EXPECT_EQ(s.Changes().Clears(), 1u);
+  EXPECT_EQ(s.Changes().ClearCell(), (Cell{' ', 2, 5, false}));
+  std::uint32_t bottom = s.Changes().RowVersion(kRows);
+  std::uint32_t top = s.Changes().RowVersion(1);
+  s.Locate(kTextAreaRows, 1);
+  s.LineBreak();
+  EXPECT_EQ(s.Changes().Scrolls(), 1u);
+  EXPECT_NE(s.Changes().RowVersion(1), top);
+  EXPECT_EQ(s.Changes().RowVersion(kRows), bottom);  // the bottom row never scrolls
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ void Console::ShowLine(const std::string& line, std::size_t cursor, std::size_t&
   for (std::size_t i = 0; i < std::max(line.size(), shownLength); ++i) {
     auto [row, column] = LinePosition(startRow, startColumn, i);
     if (row > kRows) break;
-    screen_.At(row, column) = screen_.ColourCell(i < line.size() ? line[i] : ' ');
+    screen_.Set(row, column, screen_.ColourCell(i < line.size() ? line[i] : ' '));
   }
   shownLength = line.size();
   auto [row, column] = LinePosition(startRow, startColumn, cursor);

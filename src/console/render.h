@@ -29,7 +29,7 @@ struct Pen {
 struct Display {
   Display();
 
-  std::array<Cell, kRows * kColumns> cells;
+  std::array<Cell, kCells> cells;
   std::uint32_t clears = 0;
   std::uint32_t scrolls = 0;
   int row = 0, column = 0;  // terminal cursor; 0 = unknown

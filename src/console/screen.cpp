@@ -21,12 +21,18 @@ Cell Screen::ColourCell(std::uint8_t ch) const {
               fg_ >= 16, false};
 }
 
+bool Screen::operator==(const Screen& other) const {
+  return cells_ == other.cells_ && cursorRow_ == other.cursorRow_ &&
+         cursorColumn_ == other.cursorColumn_ && fg_ == other.fg_ && bg_ == other.bg_ &&
+         inTextMode_ == other.inTextMode_ && scrollPending_ == other.scrollPending_ &&
+         cursorVisible == other.cursorVisible && insertCursor == other.insertCursor;
+}
+
 void Screen::AdoptTerminal(int cursorRow, int cursorColumn, bool inTextMode) {
-  for (auto& version : rowVersions_) ++version;
   Cell foreign;
   foreign.foreign = true;
   cells_.fill(foreign);
-  mayHaveForeign_ = true;
+  damage_.Adopted();
   cursorRow_ = std::clamp(cursorRow, 1, kRows);
   cursorColumn_ = std::clamp(cursorColumn, 1, kColumns);
   // The bottom row never scrolls, so a cursor found there moves into the
@@ -54,13 +60,10 @@ void Screen::BeginOperation() {
 }
 
 void Screen::Blank(Cell cell) {
-  mayHaveForeign_ = false;
-  for (auto& version : rowVersions_) ++version;
   cells_.fill(cell);
+  damage_.Cleared(cell);
   cursorRow_ = 1;
   cursorColumn_ = 1;
-  clearCell_ = cell;
-  ++clears_;
 }
 
 void Screen::SetTextMode() {
@@ -100,7 +103,7 @@ void Screen::PutText(std::string_view text, CallSite) {
   for (char byte : text) {
     if (cursorColumn_ == kPastEnd) LineBreak();
     cell.ch = static_cast<std::uint8_t>(byte);
-    At(cursorRow_, cursorColumn_) = cell;
+    Set(cursorRow_, cursorColumn_, cell);
     ++cursorColumn_;
   }
 }
@@ -122,11 +125,10 @@ void Screen::LineBreak() {
 }
 
 void Screen::ScrollTextArea() {
-  auto rowStart = [this](int row) { return cells_.begin() + Index(row, 1); };
+  auto rowStart = [this](int row) { return cells_.begin() + CellIndex(row, 1); };
   std::copy(rowStart(2), rowStart(kTextAreaRows + 1), rowStart(1));
   std::fill(rowStart(kTextAreaRows), rowStart(kTextAreaRows + 1), ColourCell(' '));
-  for (int row = 1; row <= kTextAreaRows; ++row) ++rowVersions_[static_cast<std::size_t>(row - 1)];
-  ++scrolls_;
+  damage_.TextAreaScrolled();
 }
 
 }  // namespace colordemo

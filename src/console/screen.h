@@ -5,43 +5,27 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "console/cell.h"
+#include "console/damage.h"
 #include "console/fatal_error.h"
 
 namespace colordemo {
-
-inline constexpr int kRows = 25;
-inline constexpr int kColumns = 80;
-inline constexpr int kTextAreaRows = 24;  // rows that line breaks scroll
-inline constexpr int kPastEnd = kColumns + 1;
-
-struct Cell {
-  std::uint8_t ch = ' ';
-  std::uint8_t fg = 7;  // 0-15
-  std::uint8_t bg = 0;  // 0-7
-  bool blink = false;
-  // Still shows whatever the terminal held when the program started.
-  bool foreign = false;
-
-  bool operator==(const Cell&) const = default;
-};
 
 class Screen {
  public:
   Screen();
 
   // Positions are 1-based here and everywhere outside this class.
-  const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
-  // Access for writing: counts as a change of the row.
-  Cell& At(int row, int column) {
-    ++rowVersions_[static_cast<std::size_t>(row - 1)];
-    return cells_[Index(row, column)];
+  const Cell& At(int row, int column) const { return cells_[CellIndex(row, column)]; }
+  std::span<const Cell, kColumns> Row(int row) const {
+    return std::span<const Cell, kColumns>(&cells_[CellIndex(row, 1)], kColumns);
   }
-  // Changes whenever a cell of the row may have changed: a renderer looks
-  // only at the rows that did.
-  std::uint32_t RowVersion(int row) const {
-    return rowVersions_[static_cast<std::size_t>(row - 1)];
+  void Set(int row, int column, Cell cell) {
+    damage_.RowChanged(row);
+    cells_[CellIndex(row, column)] = cell;
   }
 
   int CursorRow() const { return cursorRow_; }
@@ -62,38 +46,29 @@ class Screen {
   void PutLine(std::string_view text, CallSite site = CallSite::Here());
   void LineBreak();
 
-  // How often the whole screen was cleared and the text area scrolled: lets
-  // a renderer replay those as single terminal commands.
-  std::uint32_t Clears() const { return clears_; }
-  Cell ClearCell() const { return clearCell_; }
-  std::uint32_t Scrolls() const { return scrolls_; }
-  // False once no cell can still be foreign (after a clear).
-  bool MayHaveForeignCells() const { return mayHaveForeign_; }
+  // What changed, for a renderer; not part of what the screen shows.
+  const Damage& Changes() const { return damage_; }
 
   // Cursor shown (line input only) and its shape.
   bool cursorVisible = false;
   bool insertCursor = false;
 
-  bool operator==(const Screen&) const = default;
+  // Same cells, cursor, colours and mode; how each got there does not count.
+  bool operator==(const Screen& other) const;
 
  private:
-  static int Index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
   void BeginOperation();
   void ScrollTextArea();
   void Blank(Cell cell);
 
-  std::array<Cell, kRows * kColumns> cells_;
+  std::array<Cell, kCells> cells_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   int fg_ = 7;
   int bg_ = 0;
   bool inTextMode_ = true;
   bool scrollPending_ = false;
-  std::uint32_t clears_ = 0;
-  Cell clearCell_;
-  std::uint32_t scrolls_ = 0;
-  std::array<std::uint32_t, kRows> rowVersions_{};
-  bool mayHaveForeign_ = false;
+  Damage damage_;
 };
 
 }  // namespace colordemo

@@ -14,9 +14,9 @@ inline Screen FirstKeyScreen() {
   Screen s;
   auto put = [&s](int row, int column, std::string_view text, int fg, int bg, bool blink = false) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      s.At(row, column + static_cast<int>(i)) =
-          Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(fg),
-               static_cast<std::uint8_t>(bg), blink, false};
+      s.Set(row, column + static_cast<int>(i),
+            Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(fg),
+                 static_cast<std::uint8_t>(bg), blink, false});
     }
   };
   put(1, 24, " TAMBORIX Color Selection Demo ", 4, 3);

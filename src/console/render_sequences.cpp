@@ -1,0 +1,95 @@
+#include "console/render_sequences.h"
+
+#include "console/cp437.h"
+#include "console/render.h"
+
+namespace colordemo {
+
+namespace {
+
+// PC colour numbers swap bits 0 and 2 of the ANSI ones.
+int AnsiIndex(int pc) {
+  return (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+}
+
+int ForegroundSgr(int pc) {
+  int ansi = AnsiIndex(pc);
+  return ansi < 8 ? 30 + ansi : 90 + ansi - 8;
+}
+
+int BackgroundSgr(int pc) {
+  return 40 + AnsiIndex(pc & 7);
+}
+
+}  // namespace
+
+std::size_t Digits(int n) {
+  return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (length > 0) out += digits[--length];
+}
+
+std::size_t CsiLength(int n) {
+  return kCsiOverhead + (n != 1 ? Digits(n) : 0);
+}
+
+std::string Csi(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) AppendNumber(s, n);
+  s += final;
+  return s;
+}
+
+std::size_t CursorPositionLength(int row, int column) {
+  return kCsiOverhead + (row != 1 ? Digits(row) : 0) + (column != 1 ? 1 + Digits(column) : 0);
+}
+
+std::string CursorPosition(int row, int column) {
+  std::string s = "\x1b[";
+  if (row != 1) AppendNumber(s, row);
+  if (column != 1) {
+    s += ';';
+    AppendNumber(s, column);
+  }
+  s += 'H';
+  return s;
+}
+
+void AppendGlyph(std::string& out, std::uint8_t ch, bool utf8) {
+  if (utf8) {
+    AppendUtf8(out, Cp437ToUnicode(ch));
+  } else {
+    out += Cp437AsciiStandIn(ch);
+  }
+}
+
+std::size_t GlyphLength(std::uint8_t ch, bool utf8) {
+  if (!utf8) return 1;
+  char32_t cp = Cp437ToUnicode(ch);
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+}
+
+void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to) {
+  out += "\x1b[";
+  bool first = true;
+  auto add = [&](int n) {
+    if (!first) out += ';';
+    AppendNumber(out, n);
+    first = false;
+  };
+  if (!from) add(0);
+  if (!from || from->fg != to.fg) add(ForegroundSgr(to.fg));
+  if (!from || from->bg != to.bg) add(BackgroundSgr(to.bg));
+  if (from ? from->blink != to.blink : to.blink) add(to.blink ? 5 : 25);
+  out += 'm';
+}
+
+}  // namespace colordemo
