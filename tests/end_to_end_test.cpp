@@ -2,6 +2,13 @@
 // a user sees is what is checked.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "support/layouts.h"
 #include "support/pty_session.h"
@@ -246,6 +253,47 @@ TEST_F(EndToEnd, ATerminalThatAnswersNoQueriesDoesNotStallTheStart) {
   Launch({"/bin/sh", "-c", std::string("printf '\\r\\r\\r' | ") + COLORDEMO_BINARY});
   ExpectCleanEnd();
   EXPECT_EQ(session->Screen().RowText(2, 1, 30), "Make Another Color Selection? ");
+}
+
+TEST_F(EndToEnd, OnTheControllingTerminalStandardOutputStaysFreeForTheResult) {
+  std::string result = ::testing::TempDir() + "controlling_terminal_result";
+  std::remove(result.c_str());
+  // Standard input at its end and standard output in a file: the keys and
+  // the screen must go through the terminal itself.
+  Launch({"/bin/sh", "-c",
+          std::string("exec ") + CONSOLE_CHECK_BINARY + " tty </dev/null >" + result});
+  ASSERT_TRUE(session->WaitFor(Shows(10, 1, "Answer? ")));
+  EXPECT_EQ(session->Screen().RowText(25, 1, 10), "bottom row");
+  session->Send("abc\r");
+  ExpectCleanEnd();
+  std::ifstream file(result);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "answer=abc\n");
+}
+
+TEST(ControllingTerminal, WithoutOneTheProgramSaysSoInOneLine) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // a new session has no controlling terminal
+    dup2(err[1], 2);
+    close(err[0]);
+    execl(CONSOLE_CHECK_BINARY, CONSOLE_CHECK_BINARY, "tty", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(message.find("console_check: no terminal to talk to: /dev/tty: "), 0u) << message;
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
 }
 
 }  // namespace

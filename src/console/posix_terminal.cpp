@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,17 +14,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace colordemo {
 
 namespace {
 
-constexpr int kIn = STDIN_FILENO;
-constexpr int kOut = STDOUT_FILENO;
-
 // Everything the signal handlers need, prepared in advance: they may only
 // make async-signal-safe calls.
 struct SignalState {
+  int inFd = STDIN_FILENO;
+  int outFd = STDOUT_FILENO;
+  int ownFd = -1;  // the controlling terminal when we opened it
   int ttyFd = -1;  // the input terminal whose modes we changed, or -1
   termios saved{};
   termios raw{};
@@ -75,15 +77,15 @@ void Wake() {
 void RestoreSignalSafe() {
   if (gState.restored) return;
   gState.restored = 1;
-  WriteAll(kOut, gState.leave, gState.leaveLength, 1000);
+  WriteAll(gState.outFd, gState.leave, gState.leaveLength, 1000);
   if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.saved);
-  ::fcntl(kIn, F_SETFL, gState.savedInFlags);
-  ::fcntl(kOut, F_SETFL, gState.savedOutFlags);
+  ::fcntl(gState.inFd, F_SETFL, gState.savedInFlags);
+  ::fcntl(gState.outFd, F_SETFL, gState.savedOutFlags);
 }
 
 void EnterSignalSafe() {
   if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
-  WriteAll(kOut, gState.enter, gState.enterLength, 1000);
+  WriteAll(gState.outFd, gState.enter, gState.enterLength, 1000);
   gState.restored = 0;
 }
 
@@ -108,6 +110,14 @@ void OnWindowChange(int) {
   gState.repaint = 1;
   Wake();
   errno = savedErrno;
+}
+
+// Our own descriptors stay off 0, 1 and 2, whatever is closed there.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
 }
 
 termios MakeRaw(termios modes) {
@@ -204,32 +214,40 @@ void CopySequence(std::string_view bytes, char* buffer, std::size_t capacity, st
 
 }  // namespace
 
-PosixTerminal::PosixTerminal() {
+PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
+  if (options.controllingTerminal) {
+    int fd = AboveStandard(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (fd < 0) {
+      throw NoTerminal(std::string("no terminal to talk to: /dev/tty: ") + std::strerror(errno));
+    }
+    gState.ownFd = gState.inFd = gState.outFd = fd;
+  }
+
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   info_.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
   const char* term = std::getenv("TERM");
   info_.linuxConsole = term && std::strcmp(term, "linux") == 0;
-  info_.inputIsTerminal = ::isatty(kIn) == 1;
-  info_.outputIsTerminal = ::isatty(kOut) == 1;
+  info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
+  info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
   winsize size{};
-  if (info_.outputIsTerminal && ::ioctl(kOut, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+  if (info_.outputIsTerminal && ::ioctl(gState.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     info_.rows = size.ws_row;
     info_.columns = size.ws_col;
   }
 
-  gState.savedInFlags = ::fcntl(kIn, F_GETFL);
-  gState.savedOutFlags = ::fcntl(kOut, F_GETFL);
+  gState.savedInFlags = ::fcntl(gState.inFd, F_GETFL);
+  gState.savedOutFlags = ::fcntl(gState.outFd, F_GETFL);
   int pipeFds[2];
   if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) == 0) {
     gState.wakeRead = pipeFds[0];
     gState.wakeWrite = pipeFds[1];
   }
-  if (info_.inputIsTerminal && ::tcgetattr(kIn, &gState.saved) == 0) {
-    gState.ttyFd = kIn;
+  if (info_.inputIsTerminal && ::tcgetattr(gState.inFd, &gState.saved) == 0) {
+    gState.ttyFd = gState.inFd;
     gState.raw = MakeRaw(gState.saved);
     // TCSANOW: keys typed before the start stay queued.
-    ::tcsetattr(kIn, TCSANOW, &gState.raw);
+    ::tcsetattr(gState.inFd, TCSANOW, &gState.raw);
   }
   gState.restored = 0;
   InstallHandlers();
@@ -241,12 +259,16 @@ PosixTerminal::~PosixTerminal() {
   if (gState.wakeRead >= 0) ::close(gState.wakeRead);
   if (gState.wakeWrite >= 0) ::close(gState.wakeWrite);
   gState.wakeRead = gState.wakeWrite = -1;
+  if (gState.ownFd >= 0) ::close(gState.ownFd);
+  gState.ownFd = -1;
+  gState.inFd = STDIN_FILENO;
+  gState.outFd = STDOUT_FILENO;
 }
 
 TerminalInfo PosixTerminal::Info() const {
   TerminalInfo info = info_;
   winsize size{};
-  if (info.outputIsTerminal && ::ioctl(kOut, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+  if (info.outputIsTerminal && ::ioctl(gState.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     info.rows = size.ws_row;
     info.columns = size.ws_col;
   }
@@ -257,7 +279,7 @@ void PosixTerminal::Write(std::string_view bytes) {
   if (gone_) return;
   // A terminal that stopped reading (flow control) makes this wait: no
   // output is lost.
-  if (!WriteAll(kOut, bytes.data(), bytes.size(), -1)) {
+  if (!WriteAll(gState.outFd, bytes.data(), bytes.size(), -1)) {
     gone_ = true;
     gState.hangUp = 1;
   }
@@ -266,12 +288,12 @@ void PosixTerminal::Write(std::string_view bytes) {
 ReadStatus PosixTerminal::Read(std::string& into) {
   ReadStatus status = ReadStatus::kNothing;
   for (int round = 0; round < 16; ++round) {
-    pollfd p{kIn, POLLIN, 0};
+    pollfd p{gState.inFd, POLLIN, 0};
     int ready = ::poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char buffer[4096];
-    ssize_t n = ::read(kIn, buffer, sizeof buffer);
+    ssize_t n = ::read(gState.inFd, buffer, sizeof buffer);
     if (n > 0) {
       into.append(buffer, static_cast<std::size_t>(n));
       status = ReadStatus::kData;
@@ -286,7 +308,7 @@ ReadStatus PosixTerminal::Read(std::string& into) {
 
 void PosixTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
   if (gState.interrupt || gState.repaint || gState.hangUp) return;
-  pollfd fds[2] = {{kIn, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}};
+  pollfd fds[2] = {{gState.inFd, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}};
   int ms = timeout ? static_cast<int>(std::max<std::int64_t>(0, timeout->count())) : -1;
   ::poll(fds, gState.wakeRead >= 0 ? 2 : 1, ms);
   if (fds[1].revents & POLLIN) {
