@@ -22,8 +22,8 @@ class EndToEnd : public ::testing::Test {
  protected:
   void Launch(std::vector<std::string> argv, int rows = 25, int columns = 80) {
     session.emplace(std::move(argv), rows, columns);
-    before = session->Modes();
-    flagsBefore = session->FileFlags();
+    before = session->ModesAtStart();
+    flagsBefore = session->FileFlagsAtStart();
   }
 
   // The program ended by itself with status 0 and left the terminal as found.
@@ -221,8 +221,8 @@ TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRe
 TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
   session.emplace(std::vector<std::string>{COLORDEMO_BINARY});
   session->SpeakKittyKeyboard();
-  before = session->Modes();
-  flagsBefore = session->FileFlags();
+  before = session->ModesAtStart();
+  flagsBefore = session->FileFlagsAtStart();
   ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
   EXPECT_NE(session->Output().find("\x1b[>27u"), std::string::npos);
   session->Send("\x1b[C\x1b[1;1:3C");  // Right pressed and let go: one move

@@ -19,8 +19,8 @@ class TerminalEnds : public ::testing::Test {
  protected:
   void Launch(std::vector<std::string> argv = {COLORDEMO_BINARY}) {
     session.emplace(std::move(argv));
-    before = session->Modes();
-    flagsBefore = session->FileFlags();
+    before = session->ModesAtStart();
+    flagsBefore = session->FileFlagsAtStart();
   }
 
   void ExpectRestored() {
@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Each, Signals,
 
 TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   session.emplace(std::vector<std::string>{COLORDEMO_BINARY}, 25, 80, /*asJob=*/true);
-  before = session->Modes();
-  flagsBefore = session->FileFlags();
+  before = session->ModesAtStart();
+  flagsBefore = session->FileFlagsAtStart();
   ASSERT_TRUE(session->WaitFor(kChooserReady));
   pid_t program = session->JobPid();
   ASSERT_GT(program, 0);

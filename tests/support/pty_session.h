@@ -51,6 +51,12 @@ class PtySession {
   // The terminal's modes as the program's side sees them.
   termios Modes() const;
   int FileFlags() const;
+  // The same, taken before the program started.
+  const termios& ModesAtStart() const { return modesAtStart_; }
+  int FileFlagsAtStart() const { return flagsAtStart_; }
+  // Flow control: while output is stopped, the program's writes wait.
+  void StopOutput();
+  void StartOutput();
   pid_t Pid() const { return pid_; }
   pid_t JobPid() const;
   const Emulator& Screen() const { return emulator_; }
@@ -62,6 +68,8 @@ class PtySession {
 
   int master_ = -1;
   int slave_ = -1;
+  termios modesAtStart_{};
+  int flagsAtStart_ = 0;
   pid_t pid_ = -1;
   std::optional<ExitStatus> exit_;
   Emulator emulator_;
