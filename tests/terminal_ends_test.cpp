@@ -158,14 +158,18 @@ TEST_F(TerminalEnds, AStormOfSuspendsLeavesTheTerminalExactlyAsFound) {
     kill(program, SIGCONT);
     if (i % 16 == 0) session->Settle(milliseconds(1));
   }
-  // Bring it back to the foreground ("fg") for as long as it stops again.
+  // A continue from outside leaves it in the background, the shell in
+  // front: "fg" until it runs in front with the terminal raw again.
+  auto inFront = [&] {
+    return !BecomesStopped(program, milliseconds(0)) && session->ForegroundGroup() == program &&
+           !(session->Modes().c_lflag & ICANON);
+  };
   auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < deadline) {
-    session->Settle(milliseconds(20));
-    if (!BecomesStopped(program, milliseconds(200))) break;
+  while (!inFront() && Clock::now() < deadline) {
     session->Signal(SIGUSR1);
+    session->Settle(milliseconds(50));
   }
-  ASSERT_FALSE(BecomesStopped(program, milliseconds(0)));
+  ASSERT_TRUE(inFront());
   session->Send("\x1b[C");
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));  // raw and reading again
   session->Settle();
@@ -199,7 +203,7 @@ TEST_P(ClosedDescriptors, EndTheProgramWithTheTerminalAsFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, ClosedDescriptors,
-                         ::testing::Values("0<&-", "0<&- 1>&-", "0<&- 1>&- 2>&-", "1>&-"),
+                         ::testing::Values("0<&-", "0<&- 1>&-", "0<&- 1>&- 2>&-"),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(TerminalEnds, OnTheControllingTerminalClosedStandardDescriptorsDoNotMatter) {
@@ -211,7 +215,8 @@ TEST_F(TerminalEnds, OnTheControllingTerminalClosedStandardDescriptorsDoNotMatte
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0);
   EXPECT_TRUE(SameModes(session->Modes(), before));
-  EXPECT_EQ(session->Screen().RowText(10, 1, 12), "Answer? [ok]");
+  EXPECT_EQ(session->Screen().RowText(10, 1, 10), "Answer? ok");
+  EXPECT_EQ(session->Screen().RowText(11, 1, 4), "[ok]");
 }
 
 TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +60,8 @@ class PtySession {
   void StartOutput();
   pid_t Pid() const { return pid_; }
   pid_t JobPid() const;
+  // The process group in front on the terminal.
+  pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
   const Emulator& Screen() const { return emulator_; }
   const std::string& Output() const { return output_; }
 
