@@ -1,5 +1,6 @@
 // A console test program: draws a known pattern, asks a line, and ends in
 // the way its argument names. Only the end-to-end tests run it.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -35,6 +36,8 @@ void Pattern() {
   PutText("bottom row");
 }
 
+std::string gAnswer;
+
 void Body(const std::string& mode) {
   Pattern();
   Locate(10, 1);
@@ -49,14 +52,26 @@ void Body(const std::string& mode) {
     WaitAnyKey();
     PutLine("waited");
   }
-  std::string answer = AskLine("Answer");
-  PutText("[" + answer + "]");
+  gAnswer = AskLine("Answer");
+  PutText("[" + gAnswer + "]");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "ask";
+  // "tty": draw on the controlling terminal, the answer to standard output.
+  if (mode == "tty") {
+    try {
+      PosixTerminal terminal({.controllingTerminal = true});
+      RunProgram(terminal, [&] { Body(mode); });
+    } catch (const NoTerminal& e) {
+      std::fprintf(stderr, "console_check: %s\n", e.what());
+      return 2;
+    }
+    std::printf("answer=%s\n", gAnswer.c_str());
+    return 0;
+  }
   PosixTerminal terminal;
   return RunProgram(terminal, [&] { Body(mode); });
 }

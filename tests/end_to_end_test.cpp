@@ -2,6 +2,13 @@
 // a user sees is what is checked.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "support/layouts.h"
 #include "support/pty_session.h"
@@ -15,8 +22,8 @@ class EndToEnd : public ::testing::Test {
  protected:
   void Launch(std::vector<std::string> argv, int rows = 25, int columns = 80) {
     session.emplace(std::move(argv), rows, columns);
-    before = session->Modes();
-    flagsBefore = session->FileFlags();
+    before = session->ModesAtStart();
+    flagsBefore = session->FileFlagsAtStart();
   }
 
   // The program ended by itself with status 0 and left the terminal as found.
@@ -220,8 +227,8 @@ TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRe
 TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
   session.emplace(std::vector<std::string>{COLORDEMO_BINARY});
   session->SpeakKittyKeyboard();
-  before = session->Modes();
-  flagsBefore = session->FileFlags();
+  before = session->ModesAtStart();
+  flagsBefore = session->FileFlagsAtStart();
   ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
   EXPECT_NE(session->Output().find("\x1b[>27u"), std::string::npos);
   session->Send("\x1b[C\x1b[1;1:3C");  // Right pressed and let go: one move
@@ -252,6 +259,47 @@ TEST_F(EndToEnd, ATerminalThatAnswersNoQueriesDoesNotStallTheStart) {
   Launch({"/bin/sh", "-c", std::string("printf '\\r\\r\\r' | ") + COLORDEMO_BINARY});
   ExpectCleanEnd();
   EXPECT_EQ(session->Screen().RowText(2, 1, 30), "Make Another Color Selection? ");
+}
+
+TEST_F(EndToEnd, OnTheControllingTerminalStandardOutputStaysFreeForTheResult) {
+  std::string result = ::testing::TempDir() + "controlling_terminal_result";
+  std::remove(result.c_str());
+  // Standard input at its end and standard output in a file: the keys and
+  // the screen must go through the terminal itself.
+  Launch({"/bin/sh", "-c",
+          std::string("exec ") + CONSOLE_CHECK_BINARY + " tty </dev/null >" + result});
+  ASSERT_TRUE(session->WaitFor(Shows(10, 1, "Answer? ")));
+  EXPECT_EQ(session->Screen().RowText(25, 1, 10), "bottom row");
+  session->Send("abc\r");
+  ExpectCleanEnd();
+  std::ifstream file(result);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "answer=abc\n");
+}
+
+TEST(ControllingTerminal, WithoutOneTheProgramSaysSoInOneLine) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // a new session has no controlling terminal
+    dup2(err[1], 2);
+    close(err[0]);
+    execl(CONSOLE_CHECK_BINARY, CONSOLE_CHECK_BINARY, "tty", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(message.find("console_check: no terminal to talk to: /dev/tty: "), 0u) << message;
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "support/pty_session.h"
@@ -12,6 +13,7 @@ namespace colordemo::test_support {
 namespace {
 
 using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
 const auto kChooserReady = Shows(24, 58, " ENTER Selects ");
 
@@ -19,8 +21,8 @@ class TerminalEnds : public ::testing::Test {
  protected:
   void Launch(std::vector<std::string> argv = {COLORDEMO_BINARY}) {
     session.emplace(std::move(argv));
-    before = session->Modes();
-    flagsBefore = session->FileFlags();
+    before = session->ModesAtStart();
+    flagsBefore = session->FileFlagsAtStart();
   }
 
   void ExpectRestored() {
@@ -50,15 +52,177 @@ TEST_P(Signals, RestoreTheTerminalAndDieByTheSameSignal) {
   ExpectRestored();
 }
 
+// Every signal whose default action ends the process.
 INSTANTIATE_TEST_SUITE_P(Each, Signals,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL,
-                                           SIGFPE, SIGABRT),
+                                           SIGFPE, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                           SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGIO,
+                                           SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX),
+                         [](const auto& info) {
+                           const char* name = sigabbrev_np(info.param);
+                           return name ? std::string(name)
+                                       : "RT" + std::to_string(info.param - SIGRTMIN);
+                         });
+
+// Whether the process is stopped, waiting up to `timeout` for it.
+bool BecomesStopped(pid_t pid, milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  do {
+    if (FILE* f = std::fopen(path, "r")) {
+      char state = '?';
+      int matched = std::fscanf(f, "%*d (%*[^)]) %c", &state);
+      std::fclose(f);
+      if (matched == 1 && (state == 'T' || state == 't')) return true;
+    }
+    std::this_thread::sleep_for(milliseconds(5));
+  } while (Clock::now() < deadline);
+  return false;
+}
+
+std::size_t Count(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A terminal that does not read (flow control, a stalled link) must not
+// keep a signal from ending or stopping the program: the modes come back
+// at once, the output bytes as far as they can.
+class StalledOutput : public TerminalEnds, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StalledOutput, ASignalStillEndsTheProgramWithTheModesRestored) {
+  Launch();
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  session->Settle();
+  session->StopOutput();
+  session->Signal(GetParam());
+  auto status = session->WaitExit(milliseconds(5000));
+  bool modesBack = SameModes(session->Modes(), before);
+  int flags = session->FileFlags();
+  session->StartOutput();
+  ASSERT_TRUE(status.has_value()) << "still running while the output is stopped";
+  EXPECT_FALSE(status->exited);
+  EXPECT_EQ(status->code, GetParam());
+  EXPECT_TRUE(modesBack);
+  EXPECT_EQ(flags, flagsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, StalledOutput, ::testing::Values(SIGTERM, SIGHUP, SIGUSR1),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(TerminalEnds, ASuspendWhileTheOutputIsStoppedStillStopsWithTheModesRestored) {
+  session.emplace(std::vector<std::string>{COLORDEMO_BINARY}, 25, 80, /*asJob=*/true);
+  before = session->ModesAtStart();
+  flagsBefore = session->FileFlagsAtStart();
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  session->Settle();
+  pid_t program = session->JobPid();
+  ASSERT_GT(program, 0);
+  session->StopOutput();
+  kill(program, SIGTSTP);
+  bool stopped = BecomesStopped(program, milliseconds(5000));
+  bool modesBack = SameModes(session->Modes(), before);
+  session->StartOutput();
+  EXPECT_TRUE(stopped) << "not stopped while the output is stopped";
+  EXPECT_TRUE(modesBack);
+  EXPECT_EQ(session->FileFlags(), flagsBefore);
+}
+
+TEST_F(TerminalEnds, SignalsIgnoredAtTheStartStayIgnored) {
+  Launch({"/bin/sh", "-c", std::string("trap '' TSTP USR1 ALRM; exec ") + COLORDEMO_BINARY});
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  session->Settle();
+  std::size_t shown = session->Output().size();
+  for (int sig : {SIGTSTP, SIGUSR1, SIGALRM}) session->Signal(sig);
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));  // still running, still raw
+  EXPECT_FALSE(session->Modes().c_lflag & ICANON);
+  EXPECT_EQ(session->Output().find("\x1b]104", shown), std::string::npos)
+      << "the terminal was handed back";
+}
+
+// Back-to-back stops and continues, each able to land in the middle of
+// another's hand-back or take-over, then an end while nobody reads.
+TEST_F(TerminalEnds, AStormOfSuspendsLeavesTheTerminalExactlyAsFound) {
+  session.emplace(std::vector<std::string>{COLORDEMO_BINARY}, 25, 80, /*asJob=*/true);
+  session->SpeakKittyKeyboard();
+  before = session->ModesAtStart();
+  flagsBefore = session->FileFlagsAtStart();
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  pid_t program = session->JobPid();
+  ASSERT_GT(program, 0);
+  for (int i = 0; i < 300; ++i) {
+    kill(program, SIGTSTP);
+    kill(program, SIGCONT);
+    if (i % 16 == 0) session->Settle(milliseconds(1));
+  }
+  // A continue from outside leaves it in the background, the shell in
+  // front: "fg" until it runs in front with the terminal raw again.
+  auto inFront = [&] {
+    return !BecomesStopped(program, milliseconds(0)) && session->ForegroundGroup() == program &&
+           !(session->Modes().c_lflag & ICANON);
+  };
+  auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (!inFront() && Clock::now() < deadline) {
+    session->Signal(SIGUSR1);
+    session->Settle(milliseconds(50));
+  }
+  ASSERT_TRUE(inFront());
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));  // raw and reading again
+  session->Settle();
+  session->StopOutput();
+  kill(program, SIGTERM);
+  std::this_thread::sleep_for(milliseconds(50));
+  session->StartOutput();
+  auto status = session->WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_FALSE(status->exited);
+  EXPECT_EQ(status->code, SIGTERM);
+  EXPECT_TRUE(SameModes(session->Modes(), before));
+  EXPECT_EQ(session->FileFlags(), flagsBefore);
+  const std::string& out = session->Output();
+  EXPECT_EQ(Count(out, "\x1b[>27u"), Count(out, "\x1b[<u")) << "keyboard flags pushes and pops";
+  EXPECT_GT(out.rfind("\x1b[<u"), out.rfind("\x1b[>27u"));
+}
+
+// A closed standard descriptor is an end of input, never a place for the
+// program's own descriptors.
+class ClosedDescriptors : public TerminalEnds, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClosedDescriptors, EndTheProgramWithTheTerminalAsFound) {
+  Launch({"/bin/sh", "-c", std::string("exec ") + COLORDEMO_BINARY + " " + GetParam()});
+  auto status = session->WaitExit(milliseconds(5000));
+  ASSERT_TRUE(status.has_value()) << "still running with " << GetParam();
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+  EXPECT_TRUE(SameModes(session->Modes(), before));
+  EXPECT_EQ(session->FileFlags(), flagsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, ClosedDescriptors,
+                         ::testing::Values("0<&-", "0<&- 1>&-", "0<&- 1>&- 2>&-"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(TerminalEnds, OnTheControllingTerminalClosedStandardDescriptorsDoNotMatter) {
+  Launch({"/bin/sh", "-c", std::string("exec ") + CONSOLE_CHECK_BINARY + " tty 0<&- 1>&- 2>&-"});
+  ASSERT_TRUE(session->WaitFor(Shows(10, 1, "Answer? ")));
+  session->Send("ok\r");
+  auto status = session->WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+  EXPECT_TRUE(SameModes(session->Modes(), before));
+  EXPECT_EQ(session->Screen().RowText(10, 1, 10), "Answer? ok");
+  EXPECT_EQ(session->Screen().RowText(11, 1, 4), "[ok]");
+}
 
 TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   session.emplace(std::vector<std::string>{COLORDEMO_BINARY}, 25, 80, /*asJob=*/true);
-  before = session->Modes();
-  flagsBefore = session->FileFlags();
+  before = session->ModesAtStart();
+  flagsBefore = session->FileFlagsAtStart();
   ASSERT_TRUE(session->WaitFor(kChooserReady));
   pid_t program = session->JobPid();
   ASSERT_GT(program, 0);

@@ -4,49 +4,83 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace colordemo {
 
 namespace {
 
-constexpr int kIn = STDIN_FILENO;
-constexpr int kOut = STDOUT_FILENO;
+// Who has the terminal. Changed only with every handled signal blocked, so
+// no handler ever sees a hand-back or take-over half done.
+enum TerminalOwner : sig_atomic_t {
+  kOurs,       // raw input, our output modes
+  kSuspended,  // given back for a stop; taken again when continued in front
+  kGivenBack,  // for good
+};
+
+// A handler's output gives up after this long, so that a terminal that does
+// not read cannot keep a signal from ending or stopping the program.
+constexpr int kHandlerWriteBudgetMs = 300;
 
 // Everything the signal handlers need, prepared in advance: they may only
 // make async-signal-safe calls.
 struct SignalState {
-  int ttyFd = -1;  // the input terminal whose modes we changed, or -1
-  termios saved{};
+  int inFd = STDIN_FILENO;
+  int outFd = STDOUT_FILENO;
+  int ownFd = -1;      // the controlling terminal when we opened it
+  int ttyFd = -1;      // the input terminal whose modes we changed, or -1
+  int controlFd = -1;  // the terminal to ask who is in the foreground, or -1
+  termios found{};     // the user's modes, given back on every way out
   termios raw{};
   int savedInFlags = 0;
   int savedOutFlags = 0;
-  char enter[512] = {};
+  char enter[2048] = {};
   std::size_t enterLength = 0;
-  char leave[512] = {};
+  char leave[2048] = {};
   std::size_t leaveLength = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t interrupt = 0;
   volatile sig_atomic_t repaint = 0;
   volatile sig_atomic_t hangUp = 0;
-  volatile sig_atomic_t restored = 1;
+  volatile sig_atomic_t owner = kGivenBack;
 };
 
 SignalState gState;
 
+// Blocks every signal for the life of the object: the main program's side
+// of a take-over or hand-back.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old_);
+  }
+  ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // Writes every byte, riding out interrupts, short writes and a descriptor
 // left non-blocking by someone else. False when nobody reads any more.
-// Signal-safe; `waitMs` bounds each wait for room (-1: no bound).
-bool WriteAll(int fd, const char* data, std::size_t length, int waitMs) {
+// Waits for room as long as it takes: the main program's output.
+bool WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
     ssize_t n = ::write(fd, data, length);
     if (n > 0) {
@@ -56,12 +90,43 @@ bool WriteAll(int fd, const char* data, std::size_t length, int waitMs) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
       pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, waitMs) == 0) return true;  // gave up waiting: not gone
+      ::poll(&p, 1, -1);
     } else {
       return false;  // EIO, EPIPE
     }
   }
   return true;
+}
+
+std::int64_t NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A handler's write: never blocks, and gives up when the terminal has not
+// taken the bytes within the budget. Signal-safe.
+void WriteWithin(int fd, const char* data, std::size_t length, int budgetMs) {
+  if (length == 0) return;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  std::int64_t deadline = NowMs() + budgetMs;
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) break;
+    std::int64_t left = deadline - NowMs();
+    if (left <= 0) break;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) == 0) break;
+  }
+  ::fcntl(fd, F_SETFL, flags);
 }
 
 void Wake() {
@@ -71,27 +136,65 @@ void Wake() {
   }
 }
 
-// Output modes first, then the input modes and file flags as they were.
-void RestoreSignalSafe() {
-  if (gState.restored) return;
-  gState.restored = 1;
-  WriteAll(kOut, gState.leave, gState.leaveLength, 1000);
-  if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.saved);
-  ::fcntl(kIn, F_SETFL, gState.savedInFlags);
-  ::fcntl(kOut, F_SETFL, gState.savedOutFlags);
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-void EnterSignalSafe() {
+termios MakeRaw(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  modes.c_iflag &=
+      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | IGNBRK);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+// Gives the terminal back: the input modes first, so that they never wait
+// for output a stalled terminal does not take, then the output modes within
+// a time budget, then the file flags as found. Signal-safe; called with
+// every handled signal blocked.
+void GiveBack(TerminalOwner to, int budgetMs) {
+  if (gState.owner != kOurs) {
+    if (to == kGivenBack) gState.owner = kGivenBack;
+    return;
+  }
+  gState.owner = to;
+  if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.found);
+  WriteWithin(gState.outFd, gState.leave, gState.leaveLength, budgetMs);
+  ::fcntl(gState.inFd, F_SETFL, gState.savedInFlags);
+  ::fcntl(gState.outFd, F_SETFL, gState.savedOutFlags);
+}
+
+bool InForeground() {
+  if (gState.controlFd < 0) return true;
+  pid_t front = ::tcgetpgrp(gState.controlFd);
+  return front < 0 || front == ::getpgrp();
+}
+
+// Takes the terminal again after a stop. The user may have changed the
+// modes meanwhile: keep those, but never our own raw modes as the user's.
+// Signal-safe; called with every handled signal blocked.
+void TakeBack() {
+  if (gState.owner != kSuspended || !InForeground()) return;
+  termios now{};
+  if (gState.ttyFd >= 0 && ::tcgetattr(gState.ttyFd, &now) == 0 && !SameModes(now, gState.raw)) {
+    gState.found = now;
+    gState.raw = MakeRaw(now);
+  }
   if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
-  WriteAll(kOut, gState.enter, gState.enterLength, 1000);
-  gState.restored = 0;
+  gState.owner = kOurs;
+  WriteWithin(gState.outFd, gState.enter, gState.enterLength, kHandlerWriteBudgetMs);
+  gState.repaint = 1;
+  Wake();
 }
 
 void OnFatalSignal(int sig) {
   int savedErrno = errno;
-  RestoreSignalSafe();
-  // The handler was reset on entry: the signal, raised again, ends the
-  // process as it would have, so a parent sees the true cause.
+  GiveBack(kGivenBack, kHandlerWriteBudgetMs);
+  // The handler was reset on entry and the signal is blocked until it
+  // returns: raised again, it then ends the process as it would have, so a
+  // parent sees the true cause.
   ::raise(sig);
   errno = savedErrno;
 }
@@ -110,90 +213,120 @@ void OnWindowChange(int) {
   errno = savedErrno;
 }
 
-termios MakeRaw(termios modes) {
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-  modes.c_iflag &=
-      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | IGNBRK);
-  modes.c_cc[VMIN] = 1;
-  modes.c_cc[VTIME] = 0;
-  return modes;
-}
-
-void OnStop(int);
-
 void Install(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  // No handler interrupts another: each sees the terminal wholly ours or
+  // wholly given back.
+  sigfillset(&action.sa_mask);
   action.sa_flags = flags;
   ::sigaction(sig, &action, nullptr);
 }
 
 void OnStop(int) {
   int savedErrno = errno;
-  RestoreSignalSafe();
+  GiveBack(kSuspended, kHandlerWriteBudgetMs);
+  // Stop as the default action would: only this one signal is let through,
+  // and only while the process stops; everything else waits until the
+  // terminal is ours again.
   Install(SIGTSTP, SIG_DFL, 0);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(SIGTSTP);
-  // Continued: the user may have changed the modes meanwhile; keep those.
-  if (gState.ttyFd >= 0 && ::tcgetattr(gState.ttyFd, &gState.saved) == 0) {
-    gState.raw = MakeRaw(gState.saved);
-  }
+  sigset_t onlyStop, old;
+  sigfillset(&onlyStop);
+  sigdelset(&onlyStop, SIGTSTP);
+  ::sigprocmask(SIG_SETMASK, &onlyStop, &old);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
   Install(SIGTSTP, OnStop, SA_RESTART);
-  EnterSignalSafe();
-  gState.repaint = 1;
-  Wake();
+  TakeBack();
   errno = savedErrno;
 }
 
 void OnContinue(int) {
-  // A stop by SIGSTOP bypasses OnStop; the terminal may have been changed.
   int savedErrno = errno;
-  if (gState.ttyFd >= 0 && !gState.restored) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
-  gState.repaint = 1;
-  Wake();
+  if (gState.owner == kOurs) {
+    // A stop by SIGSTOP bypasses OnStop; the terminal may have been changed.
+    if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
+    gState.repaint = 1;
+    Wake();
+  } else {
+    TakeBack();  // continued into the foreground after a stop in the background
+  }
   errno = savedErrno;
 }
 
-constexpr int kHandled[] = {SIGTERM, SIGHUP, SIGQUIT,  SIGSEGV, SIGBUS,  SIGILL, SIGFPE,
-                            SIGABRT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
-struct sigaction gPrevious[std::size(kHandled)];
+// Signals whose default action ends the process. Those raised by a fault
+// are always caught; the others only when not ignored at the start.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
+constexpr int kEnding[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                           SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT
+                           SIGSTKFLT
+#endif
+};
+
+struct sigaction gPrevious[NSIG];
+bool gChanged[NSIG];
 
 bool Ignored(int sig) {
   struct sigaction old {};
   return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
-void InstallHandlers() {
-  for (std::size_t i = 0; i < std::size(kHandled); ++i) {
-    ::sigaction(kHandled[i], nullptr, &gPrevious[i]);
+void Handle(int sig, void (*handler)(int), int flags) {
+  if (sig <= 0 || sig >= NSIG) return;
+  if (!gChanged[sig]) {
+    ::sigaction(sig, nullptr, &gPrevious[sig]);
+    gChanged[sig] = true;
   }
+  Install(sig, handler, flags);
+}
+
+void HandleUnlessIgnored(int sig, void (*handler)(int), int flags) {
   // A signal the program was started with ignored (nohup, a background
   // job) stays ignored.
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
-    if (!Ignored(sig)) Install(sig, OnFatalSignal, SA_RESETHAND);
-  }
+  if (!Ignored(sig)) Handle(sig, handler, flags);
+}
+
+void InstallHandlers() {
   static char alternateStack[64 * 1024];
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   ::sigaltstack(&stack, nullptr);
-  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
-    Install(sig, OnFatalSignal, SA_RESETHAND | SA_ONSTACK);
+  for (int sig : kFaults) Handle(sig, OnFatalSignal, SA_RESETHAND | SA_ONSTACK);
+  for (int sig : kEnding) HandleUnlessIgnored(sig, OnFatalSignal, SA_RESETHAND | SA_ONSTACK);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    HandleUnlessIgnored(sig, OnFatalSignal, SA_RESETHAND | SA_ONSTACK);
   }
-  if (!Ignored(SIGINT)) Install(SIGINT, OnInterrupt, SA_RESTART);
-  Install(SIGWINCH, OnWindowChange, SA_RESTART);
-  Install(SIGTSTP, OnStop, SA_RESTART);
-  Install(SIGCONT, OnContinue, SA_RESTART);
-  Install(SIGPIPE, SIG_IGN, 0);
+  HandleUnlessIgnored(SIGINT, OnInterrupt, SA_RESTART);
+  HandleUnlessIgnored(SIGTSTP, OnStop, SA_RESTART);
+  Handle(SIGWINCH, OnWindowChange, SA_RESTART);
+  Handle(SIGCONT, OnContinue, SA_RESTART);
+  Handle(SIGPIPE, SIG_IGN, 0);
 }
 
 void RemoveHandlers() {
-  for (std::size_t i = 0; i < std::size(kHandled); ++i) {
-    ::sigaction(kHandled[i], &gPrevious[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (gChanged[sig]) ::sigaction(sig, &gPrevious[sig], nullptr);
+    gChanged[sig] = false;
+  }
+}
+
+// Our own descriptors stay off 0, 1 and 2, whatever is closed there.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
+// A closed standard descriptor becomes /dev/null: input at its end, output
+// to nowhere, and no later open lands there by chance.
+void FillClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) ::close(null);
   }
 }
 
@@ -204,49 +337,80 @@ void CopySequence(std::string_view bytes, char* buffer, std::size_t capacity, st
 
 }  // namespace
 
-PosixTerminal::PosixTerminal() {
+PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
+  FillClosedStandardDescriptors();
+  if (options.controllingTerminal) {
+    int fd = AboveStandard(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (fd < 0) {
+      throw NoTerminal(std::string("no terminal to talk to: /dev/tty: ") + std::strerror(errno));
+    }
+    gState.ownFd = gState.inFd = gState.outFd = fd;
+  }
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   info_.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
   const char* term = std::getenv("TERM");
   info_.linuxConsole = term && std::strcmp(term, "linux") == 0;
-  info_.inputIsTerminal = ::isatty(kIn) == 1;
-  info_.outputIsTerminal = ::isatty(kOut) == 1;
+  info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
+  info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
   winsize size{};
-  if (info_.outputIsTerminal && ::ioctl(kOut, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+  if (info_.outputIsTerminal && ::ioctl(gState.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     info_.rows = size.ws_row;
     info_.columns = size.ws_col;
   }
-
-  gState.savedInFlags = ::fcntl(kIn, F_GETFL);
-  gState.savedOutFlags = ::fcntl(kOut, F_GETFL);
   int pipeFds[2];
   if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) == 0) {
-    gState.wakeRead = pipeFds[0];
-    gState.wakeWrite = pipeFds[1];
+    gState.wakeRead = AboveStandard(pipeFds[0]);
+    gState.wakeWrite = AboveStandard(pipeFds[1]);
   }
-  if (info_.inputIsTerminal && ::tcgetattr(kIn, &gState.saved) == 0) {
-    gState.ttyFd = kIn;
-    gState.raw = MakeRaw(gState.saved);
-    // TCSANOW: keys typed before the start stay queued.
-    ::tcsetattr(kIn, TCSANOW, &gState.raw);
+
+  // From here the handlers and the raw modes come into being together.
+  SignalsBlocked blocked;
+  gState.savedInFlags = ::fcntl(gState.inFd, F_GETFL);
+  gState.savedOutFlags = ::fcntl(gState.outFd, F_GETFL);
+  gState.controlFd = info_.inputIsTerminal    ? gState.inFd
+                     : info_.outputIsTerminal ? gState.outFd
+                                              : -1;
+  if (info_.inputIsTerminal && ::tcgetattr(gState.inFd, &gState.found) == 0) {
+    gState.ttyFd = gState.inFd;
+    gState.raw = MakeRaw(gState.found);
   }
-  gState.restored = 0;
   InstallHandlers();
+  if (gState.ttyFd >= 0) {
+    // A background start stops here until it is brought to the front, as
+    // it would without the block; the other signals wait.
+    sigset_t allowStop;
+    sigemptyset(&allowStop);
+    sigaddset(&allowStop, SIGTTOU);
+    ::sigprocmask(SIG_UNBLOCK, &allowStop, nullptr);
+    // TCSANOW: keys typed before the start stay queued.
+    ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
+    ::sigprocmask(SIG_BLOCK, &allowStop, nullptr);
+  }
+  gState.owner = kOurs;
 }
 
 PosixTerminal::~PosixTerminal() {
-  RestoreModes();
-  RemoveHandlers();
+  {
+    // The modes go back before the handlers do, with nothing in between.
+    SignalsBlocked blocked;
+    gState.leaveLength = 0;
+    GiveBack(kGivenBack, kHandlerWriteBudgetMs);
+    RemoveHandlers();
+  }
   if (gState.wakeRead >= 0) ::close(gState.wakeRead);
   if (gState.wakeWrite >= 0) ::close(gState.wakeWrite);
   gState.wakeRead = gState.wakeWrite = -1;
+  if (gState.ownFd >= 0) ::close(gState.ownFd);
+  gState.ownFd = gState.ttyFd = gState.controlFd = -1;
+  gState.inFd = STDIN_FILENO;
+  gState.outFd = STDOUT_FILENO;
 }
 
 TerminalInfo PosixTerminal::Info() const {
   TerminalInfo info = info_;
   winsize size{};
-  if (info.outputIsTerminal && ::ioctl(kOut, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+  if (info.outputIsTerminal && ::ioctl(gState.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     info.rows = size.ws_row;
     info.columns = size.ws_col;
   }
@@ -255,9 +419,11 @@ TerminalInfo PosixTerminal::Info() const {
 
 void PosixTerminal::Write(std::string_view bytes) {
   if (gone_) return;
+  // Stopped and given back: the resume repaints the whole screen.
+  if (gState.owner == kSuspended) return;
   // A terminal that stopped reading (flow control) makes this wait: no
   // output is lost.
-  if (!WriteAll(kOut, bytes.data(), bytes.size(), -1)) {
+  if (!WriteAll(gState.outFd, bytes.data(), bytes.size())) {
     gone_ = true;
     gState.hangUp = 1;
   }
@@ -266,12 +432,12 @@ void PosixTerminal::Write(std::string_view bytes) {
 ReadStatus PosixTerminal::Read(std::string& into) {
   ReadStatus status = ReadStatus::kNothing;
   for (int round = 0; round < 16; ++round) {
-    pollfd p{kIn, POLLIN, 0};
+    pollfd p{gState.inFd, POLLIN, 0};
     int ready = ::poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char buffer[4096];
-    ssize_t n = ::read(kIn, buffer, sizeof buffer);
+    ssize_t n = ::read(gState.inFd, buffer, sizeof buffer);
     if (n > 0) {
       into.append(buffer, static_cast<std::size_t>(n));
       status = ReadStatus::kData;
@@ -286,7 +452,7 @@ ReadStatus PosixTerminal::Read(std::string& into) {
 
 void PosixTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
   if (gState.interrupt || gState.repaint || gState.hangUp) return;
-  pollfd fds[2] = {{kIn, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}};
+  pollfd fds[2] = {{gState.inFd, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}};
   int ms = timeout ? static_cast<int>(std::max<std::int64_t>(0, timeout->count())) : -1;
   ::poll(fds, gState.wakeRead >= 0 ? 2 : 1, ms);
   if (fds[1].revents & POLLIN) {
@@ -311,18 +477,16 @@ std::chrono::steady_clock::time_point PosixTerminal::Now() const {
 }
 
 void PosixTerminal::SetModeSequences(std::string_view enter, std::string_view leave) {
-  sigset_t all, old;
-  sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, &old);
+  SignalsBlocked blocked;
   CopySequence(enter, gState.enter, sizeof gState.enter, gState.enterLength);
   CopySequence(leave, gState.leave, sizeof gState.leave, gState.leaveLength);
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void PosixTerminal::RestoreModes() {
+  SignalsBlocked blocked;
   // The console writes its own hand-back bytes; only the modes remain.
   gState.leaveLength = 0;
-  RestoreSignalSafe();
+  GiveBack(kGivenBack, kHandlerWriteBudgetMs);
 }
 
 }  // namespace colordemo

@@ -1,16 +1,29 @@
-// The real terminal: standard input and output through termios, poll and
-// write, and the signals that must not leave the terminal broken.
+// The real terminal: standard input and output (or the controlling
+// terminal) through termios, poll and write, and the signals that must not
+// leave the terminal broken.
 #pragma once
 
-#include <termios.h>
+#include <stdexcept>
 
 #include "console/terminal.h"
 
 namespace colordemo {
 
+struct PosixTerminalOptions {
+  // Talk to /dev/tty rather than fds 0 and 1, so standard output stays free
+  // for a result.
+  bool controllingTerminal = false;
+};
+
+// There is no controlling terminal to talk to.
+class NoTerminal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class PosixTerminal : public Terminal {
  public:
-  PosixTerminal();
+  explicit PosixTerminal(PosixTerminalOptions options = {});
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;

@@ -28,6 +28,8 @@ PtySession::PtySession(std::vector<std::string> argv, int rows, int columns, boo
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
+  modesAtStart_ = Modes();
+  flagsAtStart_ = FileFlags();
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
@@ -204,6 +206,14 @@ termios PtySession::Modes() const {
 
 int PtySession::FileFlags() const {
   return fcntl(slave_, F_GETFL);
+}
+
+void PtySession::StopOutput() {
+  tcflow(slave_, TCOOFF);
+}
+
+void PtySession::StartOutput() {
+  tcflow(slave_, TCOON);
 }
 
 }  // namespace colordemo::test_support

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,8 +52,16 @@ class PtySession {
   // The terminal's modes as the program's side sees them.
   termios Modes() const;
   int FileFlags() const;
+  // The same, taken before the program started.
+  const termios& ModesAtStart() const { return modesAtStart_; }
+  int FileFlagsAtStart() const { return flagsAtStart_; }
+  // Flow control: while output is stopped, the program's writes wait.
+  void StopOutput();
+  void StartOutput();
   pid_t Pid() const { return pid_; }
   pid_t JobPid() const;
+  // The process group in front on the terminal.
+  pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
   const Emulator& Screen() const { return emulator_; }
   const std::string& Output() const { return output_; }
 
@@ -62,6 +71,8 @@ class PtySession {
 
   int master_ = -1;
   int slave_ = -1;
+  termios modesAtStart_{};
+  int flagsAtStart_ = 0;
   pid_t pid_ = -1;
   std::optional<ExitStatus> exit_;
   Emulator emulator_;
