@@ -53,7 +53,7 @@ TEST_P(Signals, RestoreTheTerminalAndDieByTheSameSignal) {
 INSTANTIATE_TEST_SUITE_P(Each, Signals,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL,
                                            SIGFPE, SIGABRT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   session.emplace(std::vector<std::string>{COLORDEMO_BINARY}, 25, 80, /*asJob=*/true);
