@@ -3,6 +3,7 @@
 // with its result on standard output.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -214,8 +215,13 @@ struct Outcome {
   std::string out, err;
 };
 
+// A file of this test process's own: tests run in parallel.
+std::string ScratchFile(const std::string& name) {
+  return testing::TempDir() + "colordemo_cli_" + std::to_string(::getpid()) + "_" + name;
+}
+
 Outcome RunColordemo(const std::string& arguments, const std::string& environment = "") {
-  const std::string dir = testing::TempDir();
+  const std::string dir = ScratchFile("");
   const std::string command = environment + " " COLORDEMO_BINARY " " + arguments + " >" + dir +
                               "cli_out 2>" + dir + "cli_err </dev/null";
   const int status = std::system(command.c_str());
@@ -283,7 +289,7 @@ TEST(Program, PickDrawsOnTheTerminalAndPrintsTheChoiceOnStandardOutput) {
        "\"\\u001b[0;97;47m\", \"name\": \"bright white on light grey\", \"fg_rgb\": "
        "\"#ffffff\", \"bg_rgb\": \"#aaaaaa\", \"contrast\": 2.32}\n"},
   };
-  const std::string file = testing::TempDir() + "picked";
+  const std::string file = ScratchFile("picked");
   for (const auto& c : cases) {
     std::remove(file.c_str());
     test_support::PtySession session(
@@ -303,7 +309,7 @@ TEST(Program, PickDrawsOnTheTerminalAndPrintsTheChoiceOnStandardOutput) {
 }
 
 TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
-  const std::string file = testing::TempDir() + "picked";
+  const std::string file = ScratchFile("picked");
   test_support::PtySession session({"/bin/sh", "-c", COLORDEMO_BINARY " pick --copy >" + file});
   ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
   session.Send("\r");
