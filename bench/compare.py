@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """colordemo beside the ncurses peer: bytes, CPU, start-up, memory, per-key cost.
 
-Usage: compare.py [--build DIR] [--shared DIR] [--quick] [--check]
+Usage: compare.py [--build DIR] [--quick] [--check]
 
-Builds the ncurses peer from SHARED/peers/ncurses into a scratch folder, runs
+Builds the ncurses peer from bench/ncurses_peer into a scratch folder, runs
 it and colordemo (from the default build, or --build DIR) side by side with
 the same keys in 80x25 pseudo-terminals, runs the Google Benchmark of the
 key cycle, and prints one table: metric, ncurses, colordemo, ratio, target.
@@ -134,14 +134,13 @@ def benchmark(binary, repetitions):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "default"))
-    ap.add_argument("--shared", default=os.path.join(ROOT, "..", "shared"))
     ap.add_argument("--quick", action="store_true", help="fewer runs, shorter waits")
     ap.add_argument("--check", action="store_true", help="fail when a byte target is missed")
     opts = ap.parse_args()
 
     colordemo = os.path.join(opts.build, "src", "demo", "colordemo")
     bench = os.path.join(opts.build, "bench", "key_cycle_bench")
-    peer_dir = os.path.join(opts.shared, "peers", "ncurses")
+    peer_dir = os.path.join(HERE, "ncurses_peer")
     measure_py = os.path.join(peer_dir, "measure.py")
     scratch = tempfile.mkdtemp(prefix="ncurses-peer-")
     subprocess.run(["sh", os.path.join(peer_dir, "build.sh"), scratch], check=True,

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"CtrlIIsTab", 10, 4, {"\x09"}, 15, 4},
         NavigationCase{"CtrlOIsShiftTab", 10, 4, {"\x0f"}, 0, 4},
         NavigationCase{"GOIQ", 10, 4, {"G", "O", "I", "Q"}, 15, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ChooserTest, EnterWithoutBlinkStageReturnsAndErasesTheFrame) {
   args.blinkStage = 0;

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"HomeAndEnd", {"a", "b", kHome, "x", kEnd, "y"}, "xby", 3},
         EditCase{"EscErases", {"a", "b", kEsc}, "", 0},
         EditCase{"HighCodesAreCharacters", {"\x82"}, "\x82", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LineEditor, KeysWithoutEditingMeaningBeep) {
   LineEditor editor;

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"HundredBytesWrap", 1, 1, 100, 2, 21, 1, 1},
                     WriteCase{"LongTextFromColumn1Wraps", 5, 1, 200, 7, 41, 5, 1},
                     WriteCase{"NewRowFromRow24Scrolls", 24, 70, 20, 24, 21, 24, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Screen, AfterColumn80TheNextByteGoesToTheNextRowAndALineBreakIsSingle) {
   Screen s;

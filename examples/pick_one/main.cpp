@@ -1,26 +1,20 @@
-// Lets the user pick a colour once, then prints the choice for the shell:
+// Lets the user pick a colour once, on standard input and output (keys may
+// come from a pipe), then prints the choice for the shell:
 //   pick_one  ->  "fg bg attribute"
-#include <cstdint>
-#include <cstdio>
-#include <string>
+#include <colordemo/chooser/pick.h>
+#include <colordemo/console/posix_terminal.h>
 
-#include "chooser/pick_color.h"
-#include "console/console.h"
-#include "console/posix_terminal.h"
+#include <cstdio>
+#include <optional>
 
 int main() {
-  std::string title = " Pick a prompt colour ";
-  std::string subtitle;
-  std::int16_t initialFg = 7, initialBg = 0, blinkStage = 0, showValues = 1;
-  std::int16_t fg = 0, bg = 0, attribute = 0;
-  int status;
+  std::optional<colordemo::Choice> choice;
   {
     colordemo::PosixTerminal terminal;
-    status = colordemo::RunProgram(terminal, [&] {
-      colordemo::PickColor(title, subtitle, initialFg, initialBg, blinkStage, showValues, fg, bg,
-                           attribute);
-    });
+    choice = colordemo::PickOn(terminal, {.title = " Pick a prompt colour ", .showValues = true});
   }
-  std::printf("%d %d %d\n", fg, bg, attribute);
-  return status;
+  if (!choice) return 1;
+  std::printf("%d %d %d\n", choice->foreground + (choice->blink ? 16 : 0), choice->background,
+              choice->attribute);
+  return 0;
 }

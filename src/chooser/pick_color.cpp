@@ -68,17 +68,17 @@ class PositionTable {
 // The chooser's local state and routines; lives for one call of PickColor.
 class Chooser {
  public:
-  Chooser(std::string& title, std::string& subtitle, const std::int16_t& initialFg,
-          const std::int16_t& initialBg, const std::int16_t& blinkStage,
-          const std::int16_t& showValues, std::int16_t& chosenFg, std::int16_t& chosenBg)
-      : title(title),
-        subtitle(subtitle),
-        initialFg(initialFg),
-        initialBg(initialBg),
-        blinkStage(blinkStage),
-        showValues(showValues),
-        chosenFg(chosenFg),
-        chosenBg(chosenBg) {}
+  Chooser(std::string& titleArg, std::string& subtitleArg, const std::int16_t& initialFgArg,
+          const std::int16_t& initialBgArg, const std::int16_t& blinkStageArg,
+          const std::int16_t& showValuesArg, std::int16_t& chosenFgArg, std::int16_t& chosenBgArg)
+      : title(titleArg),
+        subtitle(subtitleArg),
+        initialFg(initialFgArg),
+        initialBg(initialBgArg),
+        blinkStage(blinkStageArg),
+        showValues(showValuesArg),
+        chosenFg(chosenFgArg),
+        chosenBg(chosenBgArg) {}
 
   void Run() {
     SetUp();

@@ -1,9 +1,45 @@
-// colordemo: the colour chooser demonstration on the terminal it runs in.
+// colordemo: the colour chooser demonstration on the terminal it runs in,
+// or the chooser alone for scripts (`colordemo pick`).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
 #include "console/console.h"
 #include "console/posix_terminal.h"
 #include "demo/color_demo.h"
+#include "demo/command_line.h"
+#include "demo/pick_command.h"
+#include "demo/terminal_check.h"
 
-int main() {
-  colordemo::PosixTerminal terminal;
-  return colordemo::RunProgram(terminal, colordemo::ColorDemo);
+int main(int argc, char** argv) {
+  using namespace colordemo;
+  const CommandLine line =
+      ParseCommandLine(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (line.action) {
+    case Action::kHelp:
+      std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
+      return 0;
+    case Action::kVersion:
+      std::printf("%s\n", VersionText().c_str());
+      return 0;
+    case Action::kError:
+      std::fprintf(stderr, "colordemo: %s\n%s\n", line.error.c_str(), UsageHint().data());
+      return 2;
+    case Action::kPick:
+      return RunPickCommand(line.pick);
+    case Action::kDemo:
+      break;
+  }
+  // Output to a file or a pipe needs no cursor; a terminal does.
+  if (::isatty(STDOUT_FILENO)) {
+    if (auto problem = TerminalProblem(std::getenv("TERM"))) {
+      std::fprintf(stderr, "colordemo: %s\n", problem->c_str());
+      return 1;
+    }
+  }
+  PosixTerminal terminal;
+  return RunProgram(terminal, ColorDemo);
 }

@@ -1,0 +1,40 @@
+# The program and its manual page (component "runtime"); the libraries,
+# headers under include/colordemo, a CMake package and a pkg-config file
+# (component "development").
+include(CMakePackageConfigHelpers)
+
+install(TARGETS colordemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+
+set(COLORDEMO_MAN_PAGE ${PROJECT_BINARY_DIR}/colordemo.1.gz)
+add_custom_command(OUTPUT ${COLORDEMO_MAN_PAGE}
+  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/colordemo.1 > ${COLORDEMO_MAN_PAGE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/colordemo.1 VERBATIM)
+add_custom_target(colordemo_man_page ALL DEPENDS ${COLORDEMO_MAN_PAGE})
+install(FILES ${COLORDEMO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+
+install(TARGETS colordemo_console colordemo_posix colordemo_chooser colordemo_pick
+        EXPORT colordemoTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+foreach(part console chooser)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${part}
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/colordemo COMPONENT development
+          FILES_MATCHING PATTERN "*.h" PATTERN "memory_terminal.h" EXCLUDE)
+endforeach()
+
+set(COLORDEMO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/colordemo)
+install(EXPORT colordemoTargets NAMESPACE colordemo:: DESTINATION ${COLORDEMO_CMAKE_DIR}
+        COMPONENT development)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/colordemoConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/colordemoConfig.cmake INSTALL_DESTINATION ${COLORDEMO_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/colordemoConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/colordemoConfig.cmake
+              ${PROJECT_BINARY_DIR}/colordemoConfigVersion.cmake
+        DESTINATION ${COLORDEMO_CMAKE_DIR} COMPONENT development)
+
+# pkg-config: `pkg-config --cflags --libs colordemo`.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/colordemo.pc.in ${PROJECT_BINARY_DIR}/colordemo.pc
+               @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/colordemo.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)

@@ -1,0 +1,77 @@
+// Pick on the controlling terminal. The console draws on standard input and
+// output, so for the run those two are the terminal itself and the caller's
+// own descriptors wait aside, to be put back on every way out of here.
+#include "chooser/pick.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "console/posix_terminal.h"
+
+namespace colordemo {
+namespace {
+
+class TerminalAsStandardStreams {
+ public:
+  TerminalAsStandardStreams() {
+    std::fflush(stdout);
+    savedIn_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    savedOut_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0 && tty <= STDERR_FILENO) {  // a standard stream was closed: keep it free
+      const int high = ::fcntl(tty, F_DUPFD_CLOEXEC, 3);
+      ::close(tty);
+      tty = high;
+    }
+    if (tty < 0) {
+      const int error = errno;
+      PutBack();
+      throw std::runtime_error(std::string("no terminal: /dev/tty: ") + std::strerror(error));
+    }
+    const bool moved = ::dup2(tty, STDIN_FILENO) >= 0 && ::dup2(tty, STDOUT_FILENO) >= 0;
+    ::close(tty);
+    if (!moved) {
+      PutBack();
+      throw std::runtime_error(std::string("no terminal: ") + std::strerror(errno));
+    }
+  }
+  ~TerminalAsStandardStreams() { PutBack(); }
+  TerminalAsStandardStreams(const TerminalAsStandardStreams&) = delete;
+  TerminalAsStandardStreams& operator=(const TerminalAsStandardStreams&) = delete;
+
+ private:
+  // A descriptor that was closed before stays closed after.
+  static void Restore(int& saved, int target) {
+    if (saved >= 0) {
+      ::dup2(saved, target);
+      ::close(saved);
+    } else {
+      ::close(target);
+    }
+    saved = -1;
+  }
+  void PutBack() {
+    Restore(savedIn_, STDIN_FILENO);
+    Restore(savedOut_, STDOUT_FILENO);
+  }
+
+  int savedIn_ = -1;
+  int savedOut_ = -1;
+};
+
+}  // namespace
+
+std::optional<Choice> Pick(const PickOptions& options) {
+  CheckPickOptions(options);
+  TerminalAsStandardStreams streams;
+  PosixTerminal terminal;
+  return PickOn(terminal, options);
+}
+
+}  // namespace colordemo

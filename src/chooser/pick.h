@@ -1,0 +1,47 @@
+// One call for programs that want a colour: takes over the terminal, runs
+// the chooser and gives the terminal back.
+//
+//   auto choice = colordemo::Pick({.foreground = 14, .background = 1, .offerBlink = true});
+//   if (choice) Use(choice->foreground, choice->background, choice->blink);
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/terminal.h"
+
+namespace colordemo {
+
+struct PickOptions {
+  std::string title{};     // empty: the chooser's own title
+  std::string subtitle{};  // empty: the chooser's own subtitle
+  bool showTitle = true;
+  bool showSubtitle = true;
+  int foreground = 7;  // the starting colours: 0-15 on 0-7
+  int background = 0;
+  bool offerBlink = false;  // a second step between the standard and the blinking form
+  bool showValues = false;  // the numbers of the current colours under the grid
+};
+
+struct Choice {
+  int foreground = 7;  // 0-15
+  int background = 0;  // 0-7
+  bool blink = false;
+  int attribute = 7;  // background * 16 + foreground, + 16 when blinking
+
+  bool operator==(const Choice&) const = default;
+};
+
+// Draws on the controlling terminal (/dev/tty), so standard input and output
+// stay the caller's. Nothing when the chooser ended without a choice (its
+// input ended). Throws std::invalid_argument for starting colours out of
+// range and std::runtime_error when there is no terminal to draw on.
+std::optional<Choice> Pick(const PickOptions& options = {});
+
+// Throws std::invalid_argument for starting colours out of range.
+void CheckPickOptions(const PickOptions& options);
+
+// The same on a terminal of the caller's.
+std::optional<Choice> PickOn(Terminal& terminal, const PickOptions& options = {});
+
+}  // namespace colordemo

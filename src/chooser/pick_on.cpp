@@ -1,0 +1,49 @@
+#include <cstdint>
+#include <stdexcept>
+
+#include "chooser/pick.h"
+#include "chooser/pick_color.h"
+#include "console/console.h"
+
+namespace colordemo {
+namespace {
+
+// PickColor reads these words as "leave the row blank".
+std::string TextArgument(const std::string& text, bool shown, const char* suppressed) {
+  return shown ? text : suppressed;
+}
+
+}  // namespace
+
+void CheckPickOptions(const PickOptions& options) {
+  if (options.foreground < 0 || options.foreground > 15) {
+    throw std::invalid_argument("foreground " + std::to_string(options.foreground) +
+                                " is not 0-15");
+  }
+  if (options.background < 0 || options.background > 7) {
+    throw std::invalid_argument("background " + std::to_string(options.background) + " is not 0-7");
+  }
+}
+
+std::optional<Choice> PickOn(Terminal& terminal, const PickOptions& options) {
+  CheckPickOptions(options);
+  std::string title = TextArgument(options.title, options.showTitle, "NOTITLE");
+  std::string subtitle = TextArgument(options.subtitle, options.showSubtitle, "NOSUBTITLE");
+  const std::int16_t initialFg = static_cast<std::int16_t>(options.foreground);
+  const std::int16_t initialBg = static_cast<std::int16_t>(options.background);
+  const std::int16_t blinkStage = options.offerBlink, showValues = options.showValues;
+  std::int16_t chosenFg = 0, chosenBg = 0, attribute = 0;
+  bool chosen = false;
+  RunProgram(terminal, [&] {
+    PickColor(title, subtitle, initialFg, initialBg, blinkStage, showValues, chosenFg, chosenBg,
+              attribute);
+    chosen = true;
+  });
+  if (!chosen) return std::nullopt;
+  return Choice{.foreground = chosenFg % 16,
+                .background = chosenBg,
+                .blink = chosenFg >= 16,
+                .attribute = attribute};
+}
+
+}  // namespace colordemo

@@ -1,0 +1,199 @@
+#include "demo/command_line.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+#include <utility>
+
+namespace colordemo {
+namespace {
+
+// Empty when the value was taken, else what is wrong with it.
+using Apply = std::string (*)(PickCommand&, std::string_view value);
+
+struct Option {
+  std::string_view name;  // without the leading "--"
+  bool takesValue;
+  Apply apply;
+};
+
+std::string Colour(int& into, std::string_view value, int highest) {
+  int number = -1;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || error != std::errc{} || end != value.data() + value.size() || number < 0 ||
+      number > highest) {
+    return "'" + std::string(value) + "' is not a number from 0 to " + std::to_string(highest);
+  }
+  into = number;
+  return {};
+}
+
+std::string Format(OutputFormat& into, std::string_view value) {
+  constexpr std::array<std::pair<std::string_view, OutputFormat>, 4> kFormats{{
+      {"plain", OutputFormat::kPlain},
+      {"shell", OutputFormat::kShell},
+      {"sgr", OutputFormat::kSgr},
+      {"json", OutputFormat::kJson},
+  }};
+  for (const auto& [name, format] : kFormats) {
+    if (value == name) {
+      into = format;
+      return {};
+    }
+  }
+  return "'" + std::string(value) + "' is not one of plain, shell, sgr, json";
+}
+
+constexpr std::array<Option, 13> kPickOptions{{
+    {"fg", true,
+     [](PickCommand& c, std::string_view v) { return Colour(c.options.foreground, v, 15); }},
+    {"bg", true,
+     [](PickCommand& c, std::string_view v) { return Colour(c.options.background, v, 7); }},
+    {"title", true,
+     [](PickCommand& c, std::string_view v) {
+       c.options.title = v;
+       c.options.showTitle = true;
+       return std::string();
+     }},
+    {"no-title", false,
+     [](PickCommand& c, std::string_view) {
+       c.options.showTitle = false;
+       return std::string();
+     }},
+    {"subtitle", true,
+     [](PickCommand& c, std::string_view v) {
+       c.options.subtitle = v;
+       c.options.showSubtitle = true;
+       return std::string();
+     }},
+    {"no-subtitle", false,
+     [](PickCommand& c, std::string_view) {
+       c.options.showSubtitle = false;
+       return std::string();
+     }},
+    {"blink", false,
+     [](PickCommand& c, std::string_view) {
+       c.options.offerBlink = true;
+       return std::string();
+     }},
+    {"values", false,
+     [](PickCommand& c, std::string_view) {
+       c.options.showValues = true;
+       return std::string();
+     }},
+    {"format", true, [](PickCommand& c, std::string_view v) { return Format(c.format, v); }},
+    {"copy", false,
+     [](PickCommand& c, std::string_view) {
+       c.copy = true;
+       return std::string();
+     }},
+    {"no-mouse", false,
+     [](PickCommand& c, std::string_view) {
+       c.mouse = false;
+       return std::string();
+     }},
+    {"help", false, nullptr},
+    {"version", false, nullptr},
+}};
+
+const Option* Find(std::string_view name) {
+  for (const Option& option : kPickOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+CommandLine Error(std::string message) {
+  return CommandLine{.action = Action::kError, .pick = {}, .error = std::move(message)};
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
+  CommandLine line;
+  std::size_t next = 0;
+  if (!arguments.empty() && arguments[0] == "pick") {
+    line.action = Action::kPick;
+    next = 1;
+  }
+  for (; next < arguments.size(); ++next) {
+    const std::string_view argument = arguments[next];
+    std::string_view name;
+    if (argument == "-h") {
+      name = "help";
+    } else if (argument.starts_with("--") && argument.size() > 2) {
+      name = argument.substr(2);
+    } else if (argument.starts_with("-") && argument.size() > 1) {
+      return Error("unknown option '" + std::string(argument) + "'");
+    } else {
+      return Error("unexpected argument '" + std::string(argument) + "'");
+    }
+    std::optional<std::string_view> value;
+    if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const Option* option = Find(name);
+    const std::string shown = "--" + std::string(name);
+    if (!option) return Error("unknown option '" + shown + "'");
+    if (name == "help" || name == "version") {
+      if (value) return Error(shown + " takes no value");
+      return CommandLine{
+          .action = name == "help" ? Action::kHelp : Action::kVersion, .pick = {}, .error = {}};
+    }
+    if (line.action != Action::kPick) {
+      return Error(shown + " is an option of 'colordemo pick'");
+    }
+    if (option->takesValue && !value) {
+      if (next + 1 == arguments.size()) return Error(shown + " needs a value");
+      value = arguments[++next];
+    } else if (!option->takesValue && value) {
+      return Error(shown + " takes no value");
+    }
+    if (std::string problem = option->apply(line.pick, value.value_or("")); !problem.empty()) {
+      return Error(shown + ": " + problem);
+    }
+  }
+  return line;
+}
+
+std::string_view UsageText() {
+  return R"(Usage: colordemo [--help | --version]
+       colordemo pick [OPTION]...
+
+With no arguments, the colour chooser demonstration runs on this terminal.
+
+'colordemo pick' runs the chooser alone on the controlling terminal and
+prints the choice on standard output, so that $(colordemo pick) works.
+  --fg N             starting foreground, 0-15 (default 7)
+  --bg N             starting background, 0-7 (default 0)
+  --title TEXT       the title on the first row
+  --no-title         no title
+  --subtitle TEXT    the subtitle on the third row
+  --no-subtitle      no subtitle
+  --blink            offer the blinking form of the chosen colour
+  --values           show the numbers of the current colours
+  --format FORMAT    plain: "fg bg attr" (fg 16-31 when blinking; the default)
+                     shell: FG=... BG=... ATTR=... BLINK=0|1, for eval
+                     sgr:   the escape sequence that sets the colours
+                     json:  numbers, names, RGB values and contrast ratio
+  --copy             also put the output on the clipboard (OSC 52)
+  --no-mouse         do not use the mouse
+
+  -h, --help         show this help and exit
+  --version          show the version and exit
+
+Exit status: 0 after a choice or for --help and --version, 1 when there is
+no terminal to draw on or no choice was made, 2 for a wrong command line.
+)";
+}
+
+std::string_view UsageHint() {
+  return "Try 'colordemo --help' for more information.";
+}
+
+std::string VersionText() {
+  return "colordemo " COLORDEMO_VERSION;
+}
+
+}  // namespace colordemo

@@ -1,0 +1,37 @@
+// The program's command line: `colordemo` runs the demo, `colordemo pick`
+// the chooser alone with its result on standard output.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chooser/pick.h"
+
+namespace colordemo {
+
+enum class OutputFormat { kPlain, kShell, kSgr, kJson };
+
+struct PickCommand {
+  PickOptions options;
+  OutputFormat format = OutputFormat::kPlain;
+  bool copy = false;  // also to the clipboard, by the terminal
+  bool mouse = true;  // accepted for now: the chooser reads the keyboard only
+};
+
+enum class Action { kDemo, kPick, kHelp, kVersion, kError };
+
+struct CommandLine {
+  Action action = Action::kDemo;
+  PickCommand pick;
+  std::string error;  // for kError: one line, without the program's name
+};
+
+// The arguments after the program's name.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+std::string_view UsageText();
+std::string_view UsageHint();
+std::string VersionText();
+
+}  // namespace colordemo

@@ -1,0 +1,57 @@
+#include "demo/pick_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "demo/pick_output.h"
+#include "demo/terminal_check.h"
+
+namespace colordemo {
+namespace {
+
+// The clipboard is the terminal's, so the sequence goes to the terminal,
+// never to standard output.
+void CopyToClipboard(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::string sequence = ClipboardSequence(text);
+  const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return;
+  std::size_t done = 0;
+  while (done < sequence.size()) {
+    const ssize_t written = ::write(tty, sequence.data() + done, sequence.size() - done);
+    if (written <= 0) break;
+    done += static_cast<std::size_t>(written);
+  }
+  ::close(tty);
+}
+
+}  // namespace
+
+int RunPickCommand(const PickCommand& command) {
+  if (auto problem = TerminalProblem(std::getenv("TERM"))) {
+    std::fprintf(stderr, "colordemo: %s\n", problem->c_str());
+    return 1;
+  }
+  std::optional<Choice> choice;
+  try {
+    choice = Pick(command.options);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "colordemo: %s\n", error.what());
+    return 1;
+  }
+  if (!choice) {
+    std::fputs("colordemo: no colour chosen\n", stderr);
+    return 1;
+  }
+  const std::string output = FormatChoice(*choice, command.format);
+  std::fputs(output.c_str(), stdout);
+  if (command.copy) CopyToClipboard(output);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace colordemo

@@ -1,0 +1,154 @@
+#include "demo/pick_output.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace colordemo {
+namespace {
+
+struct Colour {
+  std::string_view name;
+  Rgb rgb;
+};
+
+// Indexed by the PC number.
+constexpr std::array<Colour, 16> kColours{{
+    {"black", {0x00, 0x00, 0x00}},
+    {"blue", {0x00, 0x00, 0xAA}},
+    {"green", {0x00, 0xAA, 0x00}},
+    {"cyan", {0x00, 0xAA, 0xAA}},
+    {"red", {0xAA, 0x00, 0x00}},
+    {"magenta", {0xAA, 0x00, 0xAA}},
+    {"brown", {0xAA, 0x55, 0x00}},
+    {"light grey", {0xAA, 0xAA, 0xAA}},
+    {"grey", {0x55, 0x55, 0x55}},
+    {"light blue", {0x55, 0x55, 0xFF}},
+    {"light green", {0x55, 0xFF, 0x55}},
+    {"light cyan", {0x55, 0xFF, 0xFF}},
+    {"light red", {0xFF, 0x55, 0x55}},
+    {"light magenta", {0xFF, 0x55, 0xFF}},
+    {"yellow", {0xFF, 0xFF, 0x55}},
+    {"bright white", {0xFF, 0xFF, 0xFF}},
+}};
+
+// The PC numbering swaps bits 0 and 2 of the ANSI one.
+int AnsiIndex(int colour) {
+  return (colour & 0b1010) | ((colour & 1) << 2) | ((colour >> 2) & 1);
+}
+
+double Luminance(Rgb c) {
+  const auto linear = [](int channel) {
+    const double s = channel / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+}
+
+std::string Hex(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
+  return text;
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Name(const Choice& choice) {
+  return std::string(choice.blink ? "blinking " : "") + std::string(ColourName(choice.foreground)) +
+         " on " + std::string(ColourName(choice.background));
+}
+
+std::string Json(const Choice& choice) {
+  char contrast[16];
+  std::snprintf(contrast, sizeof contrast, "%.2f",
+                ContrastRatio(StandardRgb(choice.foreground), StandardRgb(choice.background)));
+  return "{\"fg\": " + std::to_string(choice.foreground) +
+         ", \"bg\": " + std::to_string(choice.background) +
+         ", \"attr\": " + std::to_string(choice.attribute) +
+         ", \"blink\": " + (choice.blink ? "true" : "false") +
+         ", \"sgr\": " + JsonString(SgrSequence(choice)) +
+         ", \"name\": " + JsonString(Name(choice)) + ", \"fg_rgb\": \"" +
+         Hex(StandardRgb(choice.foreground)) + "\", \"bg_rgb\": \"" +
+         Hex(StandardRgb(choice.background)) + "\", \"contrast\": " + contrast + "}\n";
+}
+
+}  // namespace
+
+std::string_view ColourName(int colour) {
+  return kColours.at(colour).name;
+}
+
+Rgb StandardRgb(int colour) {
+  return kColours.at(colour).rgb;
+}
+
+double ContrastRatio(Rgb a, Rgb b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::string SgrSequence(const Choice& choice) {
+  const int fg = AnsiIndex(choice.foreground), bg = AnsiIndex(choice.background);
+  return "\x1b[0;" + std::string(choice.blink ? "5;" : "") +
+         std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" + std::to_string(40 + bg) + "m";
+}
+
+std::string FormatChoice(const Choice& choice, OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kPlain:
+      return std::to_string(choice.foreground + (choice.blink ? 16 : 0)) + " " +
+             std::to_string(choice.background) + " " + std::to_string(choice.attribute) + "\n";
+    case OutputFormat::kShell:
+      return "FG=" + std::to_string(choice.foreground) +
+             " BG=" + std::to_string(choice.background) +
+             " ATTR=" + std::to_string(choice.attribute) + " BLINK=" + (choice.blink ? "1" : "0") +
+             "\n";
+    case OutputFormat::kSgr:
+      return SgrSequence(choice);
+    case OutputFormat::kJson:
+      return Json(choice);
+  }
+  return {};
+}
+
+std::string Base64(std::string_view bytes) {
+  constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (left > 1) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[(group >> 18) & 63];
+    out += kDigits[(group >> 12) & 63];
+    out += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+    out += left > 2 ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
+std::string ClipboardSequence(std::string_view text) {
+  return "\x1b]52;c;" + Base64(text) + "\x1b\\";
+}
+
+}  // namespace colordemo
