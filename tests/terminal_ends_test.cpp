@@ -58,10 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Each, Signals,
                                            SIGFPE, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                                            SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGIO,
                                            SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX),
-                         [](const auto& info) {
-                           const char* name = sigabbrev_np(info.param);
+                         [](const auto& test) {
+                           const char* name = sigabbrev_np(test.param);
                            return name ? std::string(name)
-                                       : "RT" + std::to_string(info.param - SIGRTMIN);
+                                       : "RT" + std::to_string(test.param - SIGRTMIN);
                          });
 
 // Whether the process is stopped, waiting up to `timeout` for it.
@@ -110,7 +110,7 @@ TEST_P(StalledOutput, ASignalStillEndsTheProgramWithTheModesRestored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, StalledOutput, ::testing::Values(SIGTERM, SIGHUP, SIGUSR1),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST_F(TerminalEnds, ASuspendWhileTheOutputIsStoppedStillStopsWithTheModesRestored) {
   session.emplace(std::vector<std::string>{COLORDEMO_BINARY}, 25, 80, /*asJob=*/true);
@@ -204,7 +204,7 @@ TEST_P(ClosedDescriptors, EndTheProgramWithTheTerminalAsFound) {
 
 INSTANTIATE_TEST_SUITE_P(Each, ClosedDescriptors,
                          ::testing::Values("0<&-", "0<&- 1>&-", "0<&- 1>&- 2>&-"),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 TEST_F(TerminalEnds, OnTheControllingTerminalClosedStandardDescriptorsDoNotMatter) {
   Launch({"/bin/sh", "-c", std::string("exec ") + CONSOLE_CHECK_BINARY + " tty 0<&- 1>&- 2>&-"});
