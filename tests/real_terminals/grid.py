@@ -83,15 +83,18 @@ class Grid:
         return (x0 + x1) // 2, (y0 + y1) // 2
 
     def Colours(self, image, row, column, span=1):
-        """(background, foreground, ink): the commonest colour, the commonest of
-        those far from it (None if none) and how many pixels those are."""
+        """(background, foreground, ink): the commonest colour, the glyphs' colour
+        (None if nothing is drawn) and how many pixels are drawn."""
         x0, y0, x1, y1 = self.Box(row, column, span)
         counts = Counter(image.Pixel(x, y) for y in range(y0, y1) for x in range(x0, x1))
         background = counts.most_common(1)[0][0]
         far = Counter({c: n for c, n in counts.items() if Distance(c, background) > INK})
         if not far:
             return background, None, 0
-        return background, far.most_common(1)[0][0], sum(far.values())
+        # Antialiased edges blend towards the background, so the glyph's own
+        # colour is the one farthest from it (seen on two pixels at least).
+        solid = [c for c, n in far.items() if n >= 2] or list(far)
+        return background, max(solid, key=lambda c: Distance(c, background)), sum(far.values())
 
     def Background(self, image, row, column, span=1):
         return self.Colours(image, row, column, span)[0]

@@ -4,8 +4,8 @@
 Runs inside the terminal under test (started by wrapper.sh). Every query is
 followed by DA1, which every terminal here answers, so a query that gets no
 answer costs one round trip, not a timeout. Nothing is printed: the cursor
-stays where the program under test left it, so the position (CPR) is read
-first and the screen is not changed.
+stays where the program under test left it: the position (CPR) is read first
+and set again at the end.
 """
 import json
 import os
@@ -58,7 +58,14 @@ def AskAll(queries):
     saved = termios.tcgetattr(fd)
     try:
         tty.setraw(fd)
-        return {name: Ask(fd, query) for name, query in queries.items()}
+        replies = {name: Ask(fd, query) for name, query in queries.items()}
+        # Some terminals act on queries they do not know (st takes CSI ? u as
+        # "restore the cursor", zutty prints the final byte of DECRQM): put
+        # the cursor back where it was found.
+        position = re.search(r"\x1b\[(\d+);(\d+)R", replies.get("cpr") or "")
+        if position:
+            os.write(fd, f"\x1b[{position.group(1)};{position.group(2)}H".encode())
+        return replies
     finally:
         termios.tcsetattr(fd, termios.TCSANOW, saved)
         os.close(fd)

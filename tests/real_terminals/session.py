@@ -11,7 +11,7 @@ import re
 import signal
 import time
 
-from grid import VGA, Grid, CalibrationError, Hex, Near
+from grid import INK, VGA, CalibrationError, Distance, Grid, Hex, Near
 from xsession import StartError, WaitUntil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -71,6 +71,14 @@ class Run:
 
     def Inked(self, shot, row, column, span=1):
         return self.grid.Ink(shot, row, column, span) >= 3
+
+    def CursorSeen(self, shot, row, column):
+        """Something drawn in an otherwise blank cell: a block fills it, an
+        underline or bar marks it."""
+        if self.Inked(shot, row, column):
+            return True
+        return Distance(self.grid.Background(shot, row, column),
+                        self.grid.Background(shot, row, column + 1)) > INK
 
     # -- start -----------------------------------------------------------------
     def Launch(self):
@@ -147,7 +155,7 @@ class Run:
         if not self.ShowsWhen(lambda s: self.Inked(s, 2, 1, 29) and self.Inked(s, 2, 31), 10):
             return self.Check("result", False, "no question with the answer 'n' after a key")
         # The answer cursor, right of the 'n', must be seen on the program's screen.
-        cursor = WaitUntil(lambda: self.Inked(self.Shot(), 2, 32), 3, interval=0.2)
+        cursor = WaitUntil(lambda: self.CursorSeen(self.Shot(), 2, 32), 3, interval=0.2)
         self.Check("answer cursor", bool(cursor), "cursor right of the answer")
         self.display.Keys("Return")
         ended = WaitUntil(lambda: os.path.exists(self.File("ended")), 20)
@@ -198,7 +206,7 @@ class Run:
         if visible and visible.group(1) in "1234":
             self.Check("cursor", visible.group(1) in "13", f"DECRQM 25 says {visible.group(1)}")
         else:
-            seen = WaitUntil(lambda: self.Inked(self.Shot(), row, 33), 3, interval=0.2)
+            seen = WaitUntil(lambda: self.CursorSeen(self.Shot(), row, 33), 3, interval=0.2)
             self.Check("cursor", bool(seen), "by pixel, right of the palette row")
 
         shape_before = before.get("cursor_shape") or ""

@@ -56,7 +56,7 @@ def St(theme, home, command):
 def Mlterm(theme, home, command):
     config = os.path.join(home, ".mlterm")
     os.makedirs(config, exist_ok=True)
-    main = "type_engine = xft\nuse_anti_alias = true\nfontsize = 11\n"
+    main = "type_engine = xft\nuse_anti_alias = true\nfontsize = 15\n"
     if theme:
         main += f"fg_color = {theme['foreground']}\nbg_color = {theme['background']}\n"
         with open(os.path.join(config, "color"), "w") as out:

@@ -35,10 +35,18 @@ printf '\033[0m\033[2J\033[H\033[?25h'
 
 stty -g >"$dir/stty.before"
 python3 "$here/probe.py" "$dir/before.json"
-sh -c 'echo $$ >"$1/pid"; exec "$2"' sh "$dir" "$binary"
-echo $? >"$dir/status"
+# Started from python rather than the shell, which would print "Terminated"
+# over what the program left when it dies by a signal.
+python3 -c '
+import subprocess, sys
+program = subprocess.Popen(sys.argv[2:])
+open(sys.argv[1] + "/pid", "w").write(str(program.pid))
+open(sys.argv[1] + "/status", "w").write(str(program.wait()))
+' "$dir" "$binary"
 stty -g >"$dir/stty.after"
 python3 "$here/probe.py" "$dir/after.json"
+# From column 1: a terminal that does not know a query may have printed part of it.
+printf '\r'
 strip
 : >"$dir/ended"
 exec sleep 600
