@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import FAIL, PASS, SKIP, Run  # noqa: E402
 from terminals import TERMINALS, THEMES  # noqa: E402
 from xsession import Display, StartError  # noqa: E402
+import findings  # noqa: E402
 
 SKIP_STATUS = 77
 # (theme, how the run ends, prefix of its checks)
@@ -36,6 +37,7 @@ COLUMNS = ["default:colours", "default:termios", "default:cursor", "default:pale
 
 
 def TestTerminal(name, number, binary, keep, outcome):
+    """Both runs in one terminal; outcome[name] = (kind, results or why, notes, work dir)."""
     start, package, _ = TERMINALS[name]
     work = tempfile.mkdtemp(prefix=f"realterm-{name}-")
     results, notes = {}, {}
@@ -66,6 +68,36 @@ def TestTerminal(name, number, binary, keep, outcome):
         if not keep and outcome.get(name, ("",))[0] == "ran" and all(
                 v[0] != FAIL for v in outcome[name][1].values()):
             shutil.rmtree(work, ignore_errors=True)
+
+
+def MeasureTerminal(name, number, keep, outcome):
+    start, package, _ = TERMINALS[name]
+    work = tempfile.mkdtemp(prefix=f"realterm-facts-{name}-")
+    log = open(os.path.join(work, "terminal.log"), "w")
+    display = Display(number, log)
+    try:
+        display.Start()
+        outcome[name] = findings.Summarise(*findings.Measure(display, start, work))
+    except StartError as e:
+        outcome[name] = {"started": f"no: {e} (package {package})"}
+    except Exception:
+        outcome[name] = {"started": "error: " + traceback.format_exc().splitlines()[-1]}
+    finally:
+        display.Stop()
+        log.close()
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def InParallel(target, names, base, *extra):
+    outcome = {}
+    threads = [threading.Thread(target=target, args=(n, base + i) + extra + (outcome,))
+               for i, n in enumerate(names)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return {n: outcome[n] for n in names}
 
 
 def PrintMatrix(outcome):
@@ -104,6 +136,8 @@ def main():
     parser.add_argument("--display-base", type=int, default=70,
                         help="first X display number to use")
     parser.add_argument("--keep", action="store_true", help="keep the work directories")
+    parser.add_argument("--findings", action="store_true",
+                        help="measure what each terminal does with the sequences instead")
     args = parser.parse_args()
     if not shutil.which("Xvfb"):
         print("skipped: Xvfb is not installed")
@@ -113,15 +147,10 @@ def main():
         print(f"no program at {binary}")
         return 1
     names = args.terminal or list(TERMINALS)
-    outcome = {}
-    threads = [threading.Thread(target=TestTerminal,
-                                args=(n, args.display_base + i, binary, args.keep, outcome))
-               for i, n in enumerate(names)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    outcome = {n: outcome[n] for n in names}
+    if args.findings:
+        print(findings.Table(InParallel(MeasureTerminal, names, args.display_base, args.keep)))
+        return 0
+    outcome = InParallel(TestTerminal, names, args.display_base, binary, args.keep)
     PrintMatrix(outcome)
     skipped = [n for n, o in outcome.items() if o[0] == "skipped"]
     failed = [n for n, o in outcome.items()
