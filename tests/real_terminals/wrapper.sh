@@ -1,0 +1,52 @@
+#!/bin/sh
+# Runs inside the terminal under test, in place of the user's shell: marks
+# the cell grid for the driver, sets one colour as a theme script would,
+# records the terminal's state, runs the program, records the state again and
+# shows the palette on the row where the prompt would come.
+# Usage: wrapper.sh DIR BINARY; DIR is where the driver and this script talk
+# by files.
+dir=$1
+binary=$2
+here=$(dirname "$0")
+
+# Waits for the driver's go-ahead, given by creating the file.
+await() {
+  while [ ! -e "$dir/$1" ]; do sleep 0.05; done
+}
+
+# One two-cell block of each of the 16 palette entries as background.
+strip() {
+  for n in 40 41 42 43 44 45 46 47 100 101 102 103 104 105 106 107; do
+    printf '\033[%sm  ' "$n"
+  done
+  printf '\033[0m'
+}
+
+stty size >"$dir/size"
+printf '\033]4;1;#123456\007'
+# Two reverse-video blanks at the corners give the cell grid; the strip on
+# row 12 gives the palette's look before the run.
+printf '\033[?25l\033[2J\033[H\033[7m \033[0m\033[12;1H'
+strip
+printf '\033[25;80H\033[7m \033[0m'
+: >"$dir/calibrate"
+await calibrated
+printf '\033[0m\033[2J\033[H\033[?25h'
+
+stty -g >"$dir/stty.before"
+python3 "$here/probe.py" "$dir/before.json"
+# Started from python rather than the shell, which would print "Terminated"
+# over what the program left when it dies by a signal.
+python3 -c '
+import subprocess, sys
+program = subprocess.Popen(sys.argv[2:])
+open(sys.argv[1] + "/pid", "w").write(str(program.pid))
+open(sys.argv[1] + "/status", "w").write(str(program.wait()))
+' "$dir" "$binary"
+stty -g >"$dir/stty.after"
+python3 "$here/probe.py" "$dir/after.json"
+# From column 1: a terminal that does not know a query may have printed part of it.
+printf '\r'
+strip
+: >"$dir/ended"
+exec sleep 600

@@ -1,0 +1,141 @@
+"""One X display (Xvfb) with one terminal on it: start, screenshots, keys, clicks."""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+
+
+class StartError(Exception):
+    """The display or the terminal could not be started; the message says why."""
+
+
+def WaitUntil(predicate, timeout, interval=0.05):
+    """The predicate's first true value, or None once `timeout` seconds have passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(interval)
+
+
+class Image:
+    """A screenshot: width, height and packed RGB bytes."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def Pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    @staticmethod
+    def FromPpm(blob):
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", blob)
+        if not match:
+            raise ValueError("not a binary PPM")
+        width, height = int(match.group(1)), int(match.group(2))
+        return Image(width, height, blob[match.end():match.end() + 3 * width * height])
+
+
+class Display:
+    def __init__(self, number, log):
+        self.number = number
+        self.name = f":{number}"
+        self.log = log
+        self.server = None
+        self.terminal = None
+
+    def Env(self, extra=None):
+        env = dict(os.environ, DISPLAY=self.name)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra or {})
+        return env
+
+    def Start(self):
+        if not shutil.which("Xvfb"):
+            raise StartError("Xvfb is not installed")
+        lock = f"/tmp/.X{self.number}-lock"
+        if os.path.exists(lock):
+            raise StartError(f"display {self.name} is in use ({lock})")
+        self.server = subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", "1024x768x24", "+extension", "GLX",
+             "-nolisten", "tcp", "-br"], stdout=self.log, stderr=self.log)
+        if not WaitUntil(lambda: self._Run(["xdpyinfo"], check=False) is not None, 10):
+            raise StartError(f"Xvfb on {self.name} did not come up")
+
+    def StartTerminal(self, argv, env):
+        if not shutil.which(argv[0]):
+            raise StartError(f"{argv[0]} is not installed")
+        self.terminal = subprocess.Popen(argv, env=self.Env(env), stdout=self.log,
+                                         stderr=self.log, start_new_session=True)
+
+    def TerminalAlive(self):
+        return self.terminal is not None and self.terminal.poll() is None
+
+    def StopTerminal(self):
+        if self.terminal and self.terminal.poll() is None:
+            os.killpg(self.terminal.pid, signal.SIGKILL)
+            self.terminal.wait()
+        self.terminal = None
+
+    def Stop(self):
+        self.StopTerminal()
+        if self.server:
+            self.server.terminate()
+            self.server.wait()
+            self.server = None
+
+    def _Run(self, argv, check=True):
+        result = subprocess.run(argv, env=self.Env(), capture_output=True, timeout=20)
+        if result.returncode != 0:
+            if check:
+                raise RuntimeError(f"{argv[0]} failed: {result.stderr.decode(errors='replace')}")
+            return None
+        return result.stdout
+
+    def Window(self):
+        """(x, y, width, height) of the inside of the largest top-level window, or None."""
+        tree = self._Run(["xwininfo", "-root", "-children"], check=False) or b""
+        best = None
+        for wid, w, h in re.findall(rb"\s(0x[0-9a-f]+) .*?\s(\d+)x(\d+)[+-]", tree):
+            if int(w) * int(h) > 200 * 100 and (best is None or int(w) * int(h) > best[1]):
+                best = (wid.decode(), int(w) * int(h))
+        if not best:
+            return None
+        info = (self._Run(["xwininfo", "-id", best[0]], check=False) or b"").decode()
+        fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(-?\d+)\s*$", info, re.M))
+        try:
+            return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                    int(fields["Width"]), int(fields["Height"]))
+        except KeyError:
+            return None
+
+    def Screenshot(self, box):
+        x, y, w, h = box
+        blob = self._Run(["import", "-silent", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                          "+repage", "-depth", "8", "ppm:-"])
+        return Image.FromPpm(blob)
+
+    def SavePng(self, box, path):
+        x, y, w, h = box
+        self._Run(["import", "-silent", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                   "+repage", path])
+
+    def Keys(self, *names):
+        """Real key events (XTEST), to the window under the pointer."""
+        self._Run(["xdotool", "key", "--delay", "30"] + list(names))
+
+    def Type(self, text):
+        self._Run(["xdotool", "type", "--delay", "30", text])
+
+    def PointAt(self, x, y):
+        self._Run(["xdotool", "mousemove", str(x), str(y)])
+
+    def Click(self, x, y, button=1):
+        """A press and release at screen position (x, y): the hook for mouse tests."""
+        self._Run(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
