@@ -34,6 +34,7 @@ install(FILES ${PROJECT_BINARY_DIR}/colordemoConfig.cmake
         DESTINATION ${COLORDEMO_CMAKE_DIR} COMPONENT development)
 
 # pkg-config: `pkg-config --cflags --libs colordemo`.
+file(RELATIVE_PATH COLORDEMO_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/colordemo.pc.in ${PROJECT_BINARY_DIR}/colordemo.pc
                @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/colordemo.pc

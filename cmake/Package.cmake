@@ -25,8 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "interactive text-mode colour chooser
-colordemo shows all 128 combinations of the 16 foreground and 8 background
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive text-mode colour chooser")
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "colordemo shows all 128 combinations of the 16 foreground and 8 background
 colours of the PC text palette on an 80 x 25 terminal screen, lets you move
 a frame over them with the keyboard, optionally offers the blinking form,
 and hands the choice back as foreground, background and attribute value.

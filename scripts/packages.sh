@@ -20,7 +20,14 @@ need_packages() {
     sudo="sudo"
   fi
   echo "colordemo: installing$missing (${sudo:+sudo }apt-get install)"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  log=$(mktemp)
   # shellcheck disable=SC2086 # one word per package
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+  if ! { $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+      $missing; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "colordemo: installing$missing failed" >&2
+    exit 1
+  fi
+  rm -f "$log"
 }

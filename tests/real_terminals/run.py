@@ -38,13 +38,15 @@ COLUMNS = ["default:colours", "default:termios", "default:cursor", "default:pale
 
 def TestTerminal(name, number, binary, keep, outcome):
     """Both runs in one terminal; outcome[name] = (kind, results or why, notes, work dir)."""
-    start, package, _ = TERMINALS[name]
+    start, package, wayland = TERMINALS[name]
     work = tempfile.mkdtemp(prefix=f"realterm-{name}-")
     results, notes = {}, {}
     log = open(os.path.join(work, "terminal.log"), "w")
     display = Display(number, log)
     try:
         display.Start()
+        if wayland:
+            display.StartCompositor(work)
         for theme, ending, prefix in RUNS:
             directory = os.path.join(work, prefix)
             os.makedirs(directory)
@@ -71,12 +73,14 @@ def TestTerminal(name, number, binary, keep, outcome):
 
 
 def MeasureTerminal(name, number, keep, outcome):
-    start, package, _ = TERMINALS[name]
+    start, package, wayland = TERMINALS[name]
     work = tempfile.mkdtemp(prefix=f"realterm-facts-{name}-")
     log = open(os.path.join(work, "terminal.log"), "w")
     display = Display(number, log)
     try:
         display.Start()
+        if wayland:
+            display.StartCompositor(work)
         outcome[name] = findings.Summarise(*findings.Measure(display, start, work))
     except StartError as e:
         outcome[name] = {"started": f"no: {e} (package {package})"}

@@ -104,8 +104,9 @@ class Run:
             self.display.SavePng(self.window, self.File("calibration.png"))
             raise StartError(f"cell grid not found: {e}")
         self.strip_before = [self.grid.Background(shot, STRIP_ROW, 1 + 2 * i, 2) for i in range(16)]
-        # Key events go to the window under the pointer (there is no window manager).
-        x, y = self.grid.Centre(13, 40)
+        # Key events go to the window under the pointer (there is no window
+        # manager); weston draws the pointer, so it rests on a cell that stays blank.
+        x, y = self.grid.Centre(18, 78)
         self.display.PointAt(self.window[0] + x, self.window[1] + y)
         open(self.File("calibrated"), "w").close()
 

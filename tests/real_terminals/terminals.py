@@ -114,13 +114,29 @@ def Alacritty(theme, home, command):
             {"LIBGL_ALWAYS_SOFTWARE": "1", "HOME": home})
 
 
-# name -> (start, Debian package, whether it needs OpenGL)
+def Foot(theme, home, command):
+    # A Wayland terminal: it runs in weston, which runs in a window on the display.
+    config = ["[main]", f"font={FONT}:size=11", "pad=0x0", "[csd]", "preferred=none",
+              "[cursor]", "blink=no"]
+    if theme:
+        config += ["[colors]", f"foreground={theme['foreground'][1:]}",
+                   f"background={theme['background'][1:]}"]
+        config += [f"regular{i}={c[1:]}" for i, c in enumerate(theme["palette"][:8])]
+        config += [f"bright{i}={c[1:]}" for i, c in enumerate(theme["palette"][8:])]
+    path = os.path.join(home, "foot.ini")
+    with open(path, "w") as out:
+        out.write("\n".join(config) + "\n")
+    return ["foot", "-c", path, "-W", "80x25"] + command, {}
+
+
+# name -> (start, Debian package, whether it runs under weston)
 TERMINALS = {
     "xterm": (Xterm, "xterm", False),
-    "kitty": (Kitty, "kitty", True),
-    "alacritty": (Alacritty, "alacritty", True),
+    "kitty": (Kitty, "kitty", False),
+    "alacritty": (Alacritty, "alacritty", False),
     "urxvt": (Urxvt, "rxvt-unicode", False),
     "st": (St, "stterm", False),
     "mlterm": (Mlterm, "mlterm", False),
-    "zutty": (Zutty, "zutty", True),
+    "zutty": (Zutty, "zutty", False),
+    "foot": (Foot, "foot", True),
 }

@@ -22,6 +22,12 @@ strip() {
   printf '\033[0m'
 }
 
+# A Wayland window gets its size from the compositor after the shell starts.
+tries=0
+while [ "$(stty size)" != "25 80" ] && [ $tries -lt 100 ]; do
+  sleep 0.1
+  tries=$((tries + 1))
+done
 stty size >"$dir/size"
 printf '\033]4;1;#123456\007'
 # Two reverse-video blanks at the corners give the cell grid; the strip on

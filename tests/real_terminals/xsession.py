@@ -49,10 +49,12 @@ class Display:
         self.log = log
         self.server = None
         self.terminal = None
+        self.compositor = None
+        self.wayland = None
 
     def Env(self, extra=None):
         env = dict(os.environ, DISPLAY=self.name)
-        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)  # a Wayland terminal is given the test's own
         env.update(extra or {})
         return env
 
@@ -68,9 +70,29 @@ class Display:
         if not WaitUntil(lambda: self._Run(["xdpyinfo"], check=False) is not None, 10):
             raise StartError(f"Xvfb on {self.name} did not come up")
 
+    def StartCompositor(self, directory):
+        """weston on this display, for a Wayland terminal; its windows sit on a
+        plain green background, which tells the terminal's window from the rest."""
+        if not shutil.which("weston"):
+            raise StartError("weston is not installed")
+        runtime = os.path.join(directory, "xdg")
+        os.makedirs(runtime, mode=0o700)
+        config = os.path.join(directory, "weston.ini")
+        with open(config, "w") as out:
+            out.write("[core]\nidle-time=0\n[shell]\nbackground-color=0xff00ff00\n"
+                      "panel-position=none\nlocking=false\nanimation=none\n")
+        self.wayland = {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-test"}
+        self.compositor = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--width=900", "--height=600",
+             "--socket=wayland-test", f"--config={config}"],
+            env=self.Env(self.wayland), stdout=self.log, stderr=self.log)
+        if not WaitUntil(lambda: os.path.exists(os.path.join(runtime, "wayland-test")), 20):
+            raise StartError("weston did not come up")
+
     def StartTerminal(self, argv, env):
         if not shutil.which(argv[0]):
             raise StartError(f"{argv[0]} is not installed")
+        env = dict(self.wayland or {}, **env)
         self.terminal = subprocess.Popen(argv, env=self.Env(env), stdout=self.log,
                                          stderr=self.log, start_new_session=True)
 
@@ -85,6 +107,10 @@ class Display:
 
     def Stop(self):
         self.StopTerminal()
+        if self.compositor:
+            self.compositor.terminate()
+            self.compositor.wait()
+            self.compositor = None
         if self.server:
             self.server.terminate()
             self.server.wait()
@@ -110,10 +136,35 @@ class Display:
         info = (self._Run(["xwininfo", "-id", best[0]], check=False) or b"").decode()
         fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(-?\d+)\s*$", info, re.M))
         try:
-            return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
-                    int(fields["Width"]), int(fields["Height"]))
+            box = (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                   int(fields["Width"]), int(fields["Height"]))
         except KeyError:
             return None
+        return self._InsideCompositor(box) if self.wayland else box
+
+    def _InsideCompositor(self, box):
+        """The part of the compositor's window that is not its green background."""
+        shot = self.Screenshot(box)
+        green = shot.Pixel(0, 0)
+        xs, ys = [], []
+        for y in range(0, shot.height, 2):
+            for x in range(0, shot.width, 2):
+                if shot.Pixel(x, y) != green:
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return None
+        x0, y0 = max(min(xs) - 2, 0), max(min(ys) - 2, 0)
+        x1, y1 = min(max(xs) + 2, shot.width - 1), min(max(ys) + 2, shot.height - 1)
+        while x0 < x1 and all(shot.Pixel(x0, y) == green for y in range(y0, y1 + 1)):
+            x0 += 1
+        while y0 < y1 and all(shot.Pixel(x, y0) == green for x in range(x0, x1 + 1)):
+            y0 += 1
+        while x1 > x0 and all(shot.Pixel(x1, y) == green for y in range(y0, y1 + 1)):
+            x1 -= 1
+        while y1 > y0 and all(shot.Pixel(x, y1) == green for x in range(x0, x1 + 1)):
+            y1 -= 1
+        return box[0] + x0, box[1] + y0, x1 + 1 - x0, y1 + 1 - y0
 
     def Screenshot(self, box):
         x, y, w, h = box
