@@ -54,6 +54,14 @@ TEST_F(ConsoleTest, WaitAnyKeyEndsOnANewKeyAndLeavesTheQueue) {
   EXPECT_EQ(AskLine("Q"), "xy");
 }
 
+TEST_F(ConsoleTest, AKeyPressedTheMomentThePromptShowsEndsTheWait) {
+  Start();
+  PutText("Press a key... ");
+  terminal.TypeOnNextWrite("k");
+  WaitAnyKey();
+  EXPECT_EQ(PollKey(), "k");
+}
+
 TEST_F(ConsoleTest, WaitAnyKeyReturnsAtEndOfInput) {
   terminal.CloseInput();
   Start();

@@ -116,9 +116,12 @@ void Console::WaitForNewKeyPress(std::uint64_t before) {
 }
 
 void Console::WaitAnyKey() {
+  // Keys typed before the wait began do not end it; the count is taken
+  // before the prompt shows, so a key pressed once it shows always does.
+  ReadInput();
+  std::uint64_t before = input_.KeyPresses();
   Flush();
-  ReadInput();  // keys typed before the wait began do not end it
-  WaitForNewKeyPress(input_.KeyPresses());
+  WaitForNewKeyPress(before);
 }
 
 Keystroke Console::NextLineKey() {

@@ -24,6 +24,8 @@ bool MemoryTerminal::FrontReady() const {
       return false;
     case Arrival::kAfterDelay:
       return now_ >= lastRead_ + front.delay;
+    case Arrival::kOnWrite:
+      return writes_ > front.writesBefore;
   }
   return false;
 }
@@ -41,7 +43,7 @@ ReadStatus MemoryTerminal::Read(std::string& into) {
 
 void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
   if (events_.interrupt || (!input_.empty() && FrontReady())) return;
-  if (input_.empty()) {
+  if (input_.empty() || input_.front().arrival == Arrival::kOnWrite) {
     // Nothing could ever arrive: a test that waits here would hang for ever.
     if (!timeout && !closed_) throw Idle();
     if (timeout) now_ += *timeout;

@@ -38,6 +38,11 @@ class MemoryTerminal : public Terminal {
   void TypeAfter(std::chrono::milliseconds delay, std::string bytes) {
     input_.push_back({std::move(bytes), Arrival::kAfterDelay, delay});
   }
+  // A chunk typed the moment the program's next write reaches the screen:
+  // a person answering what they have just seen.
+  void TypeOnNextWrite(std::string bytes) {
+    input_.push_back({std::move(bytes), Arrival::kOnWrite, {}, writes_});
+  }
   // After the scripted input, reads see the end of input.
   void CloseInput() { closed_ = true; }
   void Interrupt() { events_.interrupt = true; }
@@ -59,11 +64,12 @@ class MemoryTerminal : public Terminal {
   void RestoreModes() override { restored_ = true; }
 
  private:
-  enum class Arrival { kAtOnce, kWhenIdle, kAfterDelay };
+  enum class Arrival { kAtOnce, kWhenIdle, kAfterDelay, kOnWrite };
   struct Chunk {
     std::string bytes;
     Arrival arrival;
     std::chrono::milliseconds delay{0};
+    int writesBefore = 0;  // kOnWrite: the writes made when it was queued
   };
   bool FrontReady() const;
 
