@@ -54,6 +54,32 @@ TEST_F(ConsoleTest, WaitAnyKeyEndsOnANewKeyAndLeavesTheQueue) {
   EXPECT_EQ(AskLine("Q"), "xy");
 }
 
+TEST_F(ConsoleTest, EndlessInputWaitsOutsideTheProgramAndArrivesWhole) {
+  Start();
+  constexpr std::size_t kTyped = 200000;
+  terminal.Type(std::string(kTyped, 'a') + "b");
+  EXPECT_EQ(PollKey(), "a");
+  EXPECT_GT(terminal.Unread(), kTyped - 2 * KeyInput::kQueueLimit) << "read ahead of its use";
+  std::size_t keys = 1;
+  while (PollKey() == "a") ++keys;
+  EXPECT_EQ(keys, kTyped);
+  EXPECT_EQ(terminal.Unread(), 0u);
+}
+
+TEST_F(ConsoleTest, WithAFullQueueTheWaitStillEndsOnTheNextKey) {
+  terminal.Type(std::string(KeyInput::kQueueLimit + 1, 'a'));
+  Start();
+  EXPECT_EQ(PollKey(), "a");
+  // The wait's first read fills the queue: the next key is beyond its limit.
+  terminal.TypeWhenIdle("z\r");
+  WaitAnyKey();
+  std::size_t queued = 0;
+  std::string key;
+  while ((key = PollKey()) == "a") ++queued;
+  EXPECT_EQ(queued, KeyInput::kQueueLimit);
+  EXPECT_EQ(key, "z");
+}
+
 TEST_F(ConsoleTest, AKeyPressedTheMomentThePromptShowsEndsTheWait) {
   Start();
   PutText("Press a key... ");

@@ -67,14 +67,14 @@ Capabilities Console::AskTerminal() {
   return capabilities;
 }
 
-void Console::ReadInput() {
+void Console::ReadInput(std::optional<std::size_t> most) {
   TerminalEvents events = terminal_.TakeEvents();
   if (events.interrupt) input_.Interrupt();
   if (events.repaint) session_.RequestRepaint();
   if (events.hangUp) input_.EndOfInput();
   if (input_.InputEnded()) return;
   readBuffer_.clear();
-  ReadStatus status = terminal_.Read(readBuffer_);
+  ReadStatus status = terminal_.Read(readBuffer_, most.value_or(input_.Room()));
   input_.Feed(readBuffer_, terminal_.Now());
   if (status == ReadStatus::kClosed) input_.EndOfInput();
 }
@@ -111,7 +111,9 @@ void Console::IdleUntilInput() {
 void Console::WaitForNewKeyPress(std::uint64_t before) {
   while (input_.KeyPresses() == before && !input_.InputEnded()) {
     WaitForInput();
-    ReadInput();
+    // Even with a full queue the next key press must be seen: a byte at a
+    // time, so the queue grows by one key at most.
+    ReadInput(std::max<std::size_t>(input_.Room(), 1));
   }
 }
 

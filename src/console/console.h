@@ -50,7 +50,8 @@ class Console {
 
  private:
   Capabilities AskTerminal();
-  void ReadInput();
+  // Reads at most `most` bytes (default: what the queue has room for).
+  void ReadInput(std::optional<std::size_t> most = std::nullopt);
   void WaitForInput();
   void WaitForNewKeyPress(std::uint64_t before);
   Keystroke NextLineKey();

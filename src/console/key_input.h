@@ -45,6 +45,12 @@ class KeyInput {
   // The input has ended and every byte of it is decoded.
   bool Exhausted() const { return ended_ && pending_.empty(); }
 
+  // Keystrokes the queue holds at most from reads; input beyond them waits
+  // outside the process, held back as flow control holds back a sender.
+  static constexpr std::size_t kQueueLimit = 1024;
+  // How many bytes may be read now: each byte gives at most one keystroke.
+  std::size_t Room() const { return queue_.Size() < kQueueLimit ? kQueueLimit - queue_.Size() : 0; }
+
   bool Empty() const { return queue_.Empty(); }
   Keystroke Pop() { return queue_.Pop(); }
   void Clear() { queue_.Clear(); }

@@ -12,7 +12,15 @@ namespace colordemo {
 class KeyQueue {
  public:
   bool Empty() const { return head_ == items_.size(); }
-  void Push(Keystroke keystroke) { items_.push_back(std::move(keystroke)); }
+  std::size_t Size() const { return items_.size() - head_; }
+  void Push(Keystroke keystroke) {
+    // A queue that is never quite empty must not keep what it gave out.
+    if (head_ >= 64 && head_ * 2 >= items_.size()) {
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
+    items_.push_back(std::move(keystroke));
+  }
   Keystroke Pop() {
     Keystroke keystroke = std::move(items_[head_++]);
     if (Empty()) Clear();

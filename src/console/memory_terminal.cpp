@@ -30,11 +30,19 @@ bool MemoryTerminal::FrontReady() const {
   return false;
 }
 
-ReadStatus MemoryTerminal::Read(std::string& into) {
+ReadStatus MemoryTerminal::Read(std::string& into, std::size_t most) {
   if (!input_.empty()) {
-    if (!FrontReady()) return ReadStatus::kNothing;
-    into += input_.front().bytes;
-    input_.pop_front();
+    if (!FrontReady() || most == 0) return ReadStatus::kNothing;
+    std::string& bytes = input_.front().bytes;
+    if (bytes.size() > most) {
+      // The rest waits here, as it would in the tty's buffer.
+      into.append(bytes, 0, most);
+      bytes.erase(0, most);
+      input_.front().arrival = Arrival::kAtOnce;
+    } else {
+      into += bytes;
+      input_.pop_front();
+    }
     lastRead_ = now_;
     return ReadStatus::kData;
   }

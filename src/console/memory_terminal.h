@@ -48,12 +48,18 @@ class MemoryTerminal : public Terminal {
   void Interrupt() { events_.interrupt = true; }
 
   const std::string& Output() const { return output_; }
+  // Typed bytes the program has not read yet.
+  std::size_t Unread() const {
+    std::size_t n = 0;
+    for (const Chunk& chunk : input_) n += chunk.bytes.size();
+    return n;
+  }
   int Writes() const { return writes_; }
   bool Restored() const { return restored_; }
 
   TerminalInfo Info() const override { return info_; }
   void Write(std::string_view bytes) override;
-  ReadStatus Read(std::string& into) override;
+  ReadStatus Read(std::string& into, std::size_t most) override;
   // Returns at once when input is there; otherwise moves the clock on to
   // the timeout or to the next scripted chunk, whichever comes first.
   void Wait(std::optional<std::chrono::milliseconds> timeout) override;

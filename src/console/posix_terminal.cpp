@@ -429,17 +429,18 @@ void PosixTerminal::Write(std::string_view bytes) {
   }
 }
 
-ReadStatus PosixTerminal::Read(std::string& into) {
+ReadStatus PosixTerminal::Read(std::string& into, std::size_t most) {
   ReadStatus status = ReadStatus::kNothing;
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 16 && most > 0; ++round) {
     pollfd p{gState.inFd, POLLIN, 0};
     int ready = ::poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char buffer[4096];
-    ssize_t n = ::read(gState.inFd, buffer, sizeof buffer);
+    ssize_t n = ::read(gState.inFd, buffer, std::min(sizeof buffer, most));
     if (n > 0) {
       into.append(buffer, static_cast<std::size_t>(n));
+      most -= static_cast<std::size_t>(n);
       status = ReadStatus::kData;
       continue;
     }

@@ -30,7 +30,7 @@ class PosixTerminal : public Terminal {
 
   TerminalInfo Info() const override;
   void Write(std::string_view bytes) override;
-  ReadStatus Read(std::string& into) override;
+  ReadStatus Read(std::string& into, std::size_t most) override;
   void Wait(std::optional<std::chrono::milliseconds> timeout) override;
   TerminalEvents TakeEvents() override;
   std::chrono::steady_clock::time_point Now() const override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,9 @@ class Terminal {
   virtual TerminalInfo Info() const = 0;
   // Writes every byte, or gives up when the terminal is gone.
   virtual void Write(std::string_view bytes) = 0;
-  // Appends the input that is available now, without waiting.
-  virtual ReadStatus Read(std::string& into) = 0;
+  // Appends at most `most` bytes of the input available now, without
+  // waiting; the rest stays in the terminal (or pipe) until it is asked for.
+  virtual ReadStatus Read(std::string& into, std::size_t most) = 0;
   // Sleeps until input arrives, an event happens or the timeout (none: no
   // limit) runs out.
   virtual void Wait(std::optional<std::chrono::milliseconds> timeout) = 0;

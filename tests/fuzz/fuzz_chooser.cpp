@@ -28,9 +28,9 @@ class CheckingTerminal : public MemoryTerminal {
   const Console* console = nullptr;
   const Choice* choice = nullptr;
 
-  ReadStatus Read(std::string& into) override {
+  ReadStatus Read(std::string& into, std::size_t most) override {
     if (console) Check(console->Model());
-    return MemoryTerminal::Read(into);
+    return MemoryTerminal::Read(into, most);
   }
 
  private:
