@@ -50,6 +50,14 @@ Candidates MostMoving(RowView wanted, RowView shown, int first, int last) {
   }
   Candidates candidates;
   if (misplacedCount < kMinMovedGlyphs) return candidates;
+  // Only glyphs the terminal is known to show can be moved into place: a
+  // row just cleared or never drawn has none, so a full paint costs no search.
+  int movable = 0;
+  for (int c = first; c <= kColumns && movable < kMinMovedGlyphs; ++c) {
+    const Cell& have = cell(shown, c);
+    movable += !have.foreign && have.ch != ' ';
+  }
+  if (movable < kMinMovedGlyphs) return candidates;
   int mostMoved = kMinMovedGlyphs - 1;
   for (int k = 1; k <= kMaxShift && first + k <= kColumns; ++k) {
     for (int shift : {-k, k}) {
