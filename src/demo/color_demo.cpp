@@ -11,7 +11,7 @@ namespace colordemo {
 
 namespace {
 
-// The driver's settings live for the whole run.
+// The driver's settings, carried from one pass to the next.
 struct DemoState {
   std::int16_t blinkStage = 0;
   std::int16_t showValues = 0;
@@ -38,8 +38,7 @@ bool IsYes(const std::string& answer) {
 }  // namespace
 
 void ColorDemo() {
-  static DemoState s;
-  s = DemoState{};
+  DemoState s;
   s.blinkStage = 1;
   s.showValues = 1;
   s.initialFg = 10;
