@@ -102,6 +102,21 @@ std::string Console::PollKey() {
   return {};
 }
 
+Input Console::PollInput() {
+  Flush();
+  ReadInput();
+  while (!input_.Empty()) {
+    Keystroke key = input_.Pop();
+    if (key.event == KeyEvent::kKey && !key.keyString.empty()) return Input{key.keyString, {}};
+  }
+  if (input_.Exhausted()) EndProgram();
+  return {};
+}
+
+void Console::ReportMouse(bool on) {
+  session_.ReportMouse(on && mouseAllowed_ && session_.Info().Interactive());
+}
+
 void Console::IdleUntilInput() {
   Flush();
   if (!input_.Empty() || input_.InputEnded()) return;
@@ -314,8 +329,17 @@ void PutLine(std::string_view text, CallSite site) {
 std::string PollKey() {
   return CurrentConsole().PollKey();
 }
+Input PollInput() {
+  return CurrentConsole().PollInput();
+}
 void IdleUntilInput() {
   CurrentConsole().IdleUntilInput();
+}
+MouseReports::MouseReports() {
+  CurrentConsole().ReportMouse(true);
+}
+MouseReports::~MouseReports() {
+  CurrentConsole().ReportMouse(false);
 }
 void PutNumber(int value, int lineBreak, CallSite site) {
   CurrentConsole().PutNumber(value, lineBreak, site);

@@ -22,6 +22,20 @@ namespace colordemo {
 // Thrown to end the program as a normal end does (end of input, Break).
 struct ProgramEnd {};
 
+// A mouse button pressed over a cell; releases and motion are not passed on.
+struct MousePress {
+  enum class Button { kLeft, kMiddle, kRight, kWheelUp, kWheelDown };
+  Button button = Button::kLeft;
+  int row = 0, column = 0;  // 1-based screen cell
+  bool operator==(const MousePress&) const = default;
+};
+
+// A key string, or a mouse press, or nothing yet.
+struct Input {
+  std::string key;
+  std::optional<MousePress> mouse;
+};
+
 class Console {
  public:
   explicit Console(Terminal& terminal);
@@ -34,7 +48,14 @@ class Console {
 
   // Key input.
   std::string PollKey();
+  // PollKey that also gives mouse presses, once ReportMouse(true) asked the
+  // terminal for them.
+  Input PollInput();
   void IdleUntilInput();
+  // Mouse reports on or off; never on a terminal that is not interactive,
+  // or after AllowMouse(false).
+  void ReportMouse(bool on);
+  void AllowMouse(bool allowed) { mouseAllowed_ = allowed; }
   void WaitAnyKey();
   std::string AskLine(std::string_view prompt);
 
@@ -68,6 +89,7 @@ class Console {
   std::string readBuffer_;  // kept between reads: no allocation per key
   bool bell_ = false;
   bool handedBack_ = false;
+  bool mouseAllowed_ = true;
 };
 
 // Runs `program` on a console over `terminal`: reports a fatal error, hands
@@ -97,10 +119,20 @@ void Locate(std::optional<int> row, std::optional<int> column, CallSite site = C
 void PutText(std::string_view text, CallSite site = CallSite::Here());
 void PutLine(std::string_view text = {}, CallSite site = CallSite::Here());
 std::string PollKey();
+Input PollInput();
 // Sleeps until a key may be waiting; the pause between two empty polls.
 void IdleUntilInput();
 void PutNumber(int value, int lineBreak, CallSite site = CallSite::Here());
 void WaitAnyKey();
 std::string AskLine(std::string_view prompt);
+
+// Mouse reports for as long as it lives (where the console allows them).
+class MouseReports {
+ public:
+  MouseReports();
+  ~MouseReports();
+  MouseReports(const MouseReports&) = delete;
+  MouseReports& operator=(const MouseReports&) = delete;
+};
 
 }  // namespace colordemo

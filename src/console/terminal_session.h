@@ -27,6 +27,8 @@ class TerminalSession {
   void RequestRepaint() { repaintPending_ = true; }
   // Sends what changed since the last frame in one write.
   void Present(const Screen& screen, bool bell);
+  // Mouse reports on or off, from the next frame on.
+  void ReportMouse(bool on) { mouseWanted_ = on; }
   // The modes back as found; the last screen stays on view.
   void HandBack(const Screen& screen);
 
@@ -45,6 +47,7 @@ class TerminalSession {
   bool repaintPending_ = false;
   bool tooSmall_ = false;
   bool shapeRestored_ = false;
+  bool mouseWanted_ = false;
 };
 
 }  // namespace colordemo
