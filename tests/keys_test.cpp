@@ -260,6 +260,55 @@ TEST(Keys, OverlongSequencesAreCutAtTheSamePlaceHoweverTheyArrive) {
   }
 }
 
+// Found by fuzzing: a string reply at the cap decoded differently when cut near the cap.
+TEST(Keys, AStringReplyAtTheCapDecodesTheSameHoweverItIsCut) {
+  DecodeOptions replies;
+  replies.expectStringReply = true;
+  for (std::size_t length : {510u, 511u, 512u, 513u, 514u, 603u}) {
+    for (std::string_view terminator : {"\x1b\\", "\a"}) {
+      std::string bytes = "\x1b]" + std::string(length - 2 - terminator.size(), 'x');
+      bytes += terminator;
+      bytes += "ab";
+      auto whole = DecodeChunked(bytes, {}, replies);
+      ASSERT_EQ(whole.size(), 3u) << length << " bytes";
+      EXPECT_EQ(whole[0].event, KeyEvent::kReply) << length << " bytes";
+      EXPECT_EQ(whole[1].keyString, "a") << length << " bytes";
+      EXPECT_EQ(whole[2].keyString, "b") << length << " bytes";
+      for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        ASSERT_EQ(DecodeChunked(bytes, {cut}, replies), whole) << length << " bytes cut at " << cut;
+      }
+    }
+  }
+}
+
+// The other capped or multi-byte sequences: each ends where it ends however
+// it is cut, and what lies past a cap is no key.
+TEST(Keys, SequencesNearTheirCapsDecodeTheSameHoweverTheyAreCut) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> keys;  // the whole input's key strings
+  } cases[] = {
+      {"\x1b[" + std::string(60, '1') + "A" + "b", {"", "b"}},  // 63 bytes: within the cap
+      {"\x1b[" + std::string(61, '1') + "A" + "b", {"", "b"}},  // 64 bytes
+      {"\x1b[" + std::string(62, '1') + "A" + "b", {"", "b"}},  // 65 bytes: past the cap
+      {"\x1b[" + std::string(98, ';') + "A" + "b", {"", "b"}},
+      {"\x1b[" + std::string(70, '1') + "\r", {"", Chr1(13)}},  // broken off past the cap
+      {"\x1b[" + std::string(70, ' ') + "~b", {"", "b"}},       // intermediates past the cap
+      {"\x1bO5C" + std::string("b"), {Ext(116), "b"}},
+      {"\x1bO12345A", {"", "A"}},  // SS3 takes four digits at most
+      {"\xe2\x94\x82\xe2\x94" + std::string("b"), {Chr1(179), "", "b"}},
+  };
+  for (const Case& c : cases) {
+    auto whole = DecodeChunked(c.bytes, {});
+    std::vector<std::string> keys;
+    for (const Keystroke& k : whole) keys.push_back(k.keyString);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes);
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      ASSERT_EQ(DecodeChunked(c.bytes, {cut}), whole) << c.bytes.size() << " bytes cut at " << cut;
+    }
+  }
+}
+
 TEST(Keys, ChunkingDoesNotChangeTheKeys) {
   std::string all;
   for (const KeyCase& k : kKeys) {

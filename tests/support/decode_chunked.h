@@ -13,7 +13,7 @@ namespace colordemo::test_support {
 
 inline std::vector<Keystroke> DecodeChunked(const std::string& bytes,
                                             const std::vector<std::size_t>& cuts,
-                                            const DecodeOptions& options = {}) {
+                                            DecodeOptions options = {}) {
   std::vector<Keystroke> keys;
   std::string pending;
   std::size_t from = 0;
@@ -23,7 +23,8 @@ inline std::vector<Keystroke> DecodeChunked(const std::string& bytes,
       Decoded d = DecodeKey(std::string_view(pending).substr(offset), noMore, options);
       if (d.consumed == 0) break;
       offset += d.consumed;
-      keys.push_back(d.keystroke);
+      options.cutOff = d.cutOff;
+      if (!d.skipped) keys.push_back(d.keystroke);
     }
     pending.erase(0, offset);
   };
