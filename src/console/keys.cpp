@@ -239,8 +239,11 @@ Decoded DecodeCsi(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
     // Not a sequence after all: ESC [ was Alt+[, and the rest is read anew.
     return Done(2, AltKey('['));
   }
-  if (i == kMaxSequence) return Cut(kMaxSequence, NoKey(), CutOff::kControlSequence);
-  if (noMoreBytes) return bytes.size() == 2 ? Done(2, AltKey('[')) : Done(bytes.size(), NoKey());
+  // Unfinished: a private marker makes it a terminal's answer, else an unknown key.
+  bool answer = bytes.size() > 2 && bytes[2] >= '<' && bytes[2] <= '?';
+  Keystroke unfinished = answer ? Reply() : NoKey();
+  if (i == kMaxSequence) return Cut(kMaxSequence, unfinished, CutOff::kControlSequence);
+  if (noMoreBytes) return bytes.size() == 2 ? Done(2, AltKey('[')) : Done(bytes.size(), unfinished);
   return NeedMore();
 }
 

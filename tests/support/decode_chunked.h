@@ -3,11 +3,30 @@
 // key tests and the decoder's fuzz target.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/keys.h"
+
+namespace colordemo {
+
+// Failures show keystrokes readably rather than as bytes.
+inline void PrintTo(const Keystroke& k, std::ostream* os) {
+  *os << "{event " << static_cast<int>(k.event) << ", key";
+  for (unsigned char c : k.keyString) *os << ' ' << static_cast<int>(c);
+  if (k.event == KeyEvent::kCursorReport) *os << ", at " << k.row << ';' << k.column;
+  if (k.event == KeyEvent::kMouse) {
+    const Mouse& m = k.mouse;
+    *os << ", button " << static_cast<int>(m.button) << " action " << static_cast<int>(m.action)
+        << " at " << m.row << ';' << m.column << (m.shift ? " shift" : "") << (m.alt ? " alt" : "")
+        << (m.ctrl ? " ctrl" : "");
+  }
+  *os << '}';
+}
+
+}  // namespace colordemo
 
 namespace colordemo::test_support {
 
