@@ -135,26 +135,18 @@ Keystroke KittyKey(const Numbers& n) {
 Keystroke MouseKey(int value, int column, int row, bool released) {
   if (value < 0 || value > 255 || column < 1 || row < 1) return Reply();
   using Button = Mouse::Button;
-  Mouse mouse;
-  mouse.row = row;
-  mouse.column = column;
-  mouse.shift = value & 4;
-  mouse.alt = value & 8;
-  mouse.ctrl = value & 16;
+  using Action = Mouse::Action;
+  static constexpr Button kButtons[] = {Button::kLeft, Button::kMiddle, Button::kRight,
+                                        Button::kNone};
+  static constexpr Button kWheel[] = {Button::kWheelUp, Button::kWheelDown, Button::kNone,
+                                      Button::kNone};
   int low = value & 3;
-  if (value & 128) {
-    mouse.button = Button::kNone;
-  } else if (value & 64) {
-    mouse.button = low == 0 ? Button::kWheelUp : low == 1 ? Button::kWheelDown : Button::kNone;
-  } else {
-    mouse.button = low == 3 ? Button::kNone : static_cast<Button>(low);
-  }
+  Button button = value & 128 ? Button::kNone : (value & 64 ? kWheel : kButtons)[low];
   bool buttonless = low == 3 && !(value & (64 | 128));
-  if (value & 32) {
-    mouse.action = Mouse::Action::kMotion;
-  } else if (released || buttonless) {
-    mouse.action = Mouse::Action::kRelease;
-  }
+  Action action = value & 32               ? Action::kMotion
+                  : released || buttonless ? Action::kRelease
+                                           : Action::kPress;
+  Mouse mouse{button, action, row, column, (value & 4) != 0, (value & 8) != 0, (value & 16) != 0};
   return Keystroke{KeyEvent::kMouse, {}, 0, 0, mouse};
 }
 
