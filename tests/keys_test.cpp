@@ -339,7 +339,7 @@ struct MouseCase {
 };
 
 const MouseCase kMice[] = {
-    // SGR (1006): CSI < button;column;row, M for a press or motion, m for a release.
+    // SGR (xterm mode 1006): CSI < button;column;row, M for a press or motion, m for a release.
     {"\x1b[<0;10;5M", MouseEvent(Button::kLeft, Action::kPress, 5, 10)},
     {"\x1b[<0;10;5m", MouseEvent(Button::kLeft, Action::kRelease, 5, 10)},
     {"\x1b[<1;3;4M", MouseEvent(Button::kMiddle, Action::kPress, 4, 3)},
@@ -356,7 +356,7 @@ const MouseCase kMice[] = {
     {"\x1b[<16;1;2M", MouseEvent(Button::kLeft, Action::kPress, 2, 1, kCtrlBit)},
     {"\x1b[<30;300;250M",
      MouseEvent(Button::kRight, Action::kPress, 250, 300, kShiftBit | kAltBit | kCtrlBit)},
-    // X10 and normal (1000): a release names no button.
+    // X10 and normal tracking (mode 1000): a release names no button.
     {X10(0, 10, 5), MouseEvent(Button::kLeft, Action::kPress, 5, 10)},
     {X10(2, 1, 1), MouseEvent(Button::kRight, Action::kPress, 1, 1)},
     {X10(3, 10, 5), MouseEvent(Button::kNone, Action::kRelease, 5, 10)},
@@ -368,7 +368,7 @@ const MouseCase kMice[] = {
     {X10(0, 200, 180), MouseEvent(Button::kLeft, Action::kPress, 180, 200)},
     {X10(0, 223, 223), MouseEvent(Button::kLeft, Action::kPress, 223, 223)},
     {X10(0, 95, 1), MouseEvent(Button::kLeft, Action::kPress, 1, 95)},  // DEL is a column
-    // urxvt (1015): CSI button+32;column;row M.
+    // urxvt (mode 1015): CSI button+32;column;row M.
     {"\x1b[32;10;5M", MouseEvent(Button::kLeft, Action::kPress, 5, 10)},
     {"\x1b[35;10;5M", MouseEvent(Button::kNone, Action::kRelease, 5, 10)},
     {"\x1b[96;1;1M", MouseEvent(Button::kWheelUp, Action::kPress, 1, 1)},
