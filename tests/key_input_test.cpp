@@ -97,5 +97,26 @@ TEST_F(KeyInputTest, PressesAreCountedReleasesAreNot) {
   EXPECT_EQ(input.KeyPresses(), 2u);  // taking keys does not undo the count
 }
 
+TEST_F(KeyInputTest, MouseReportsAreQueuedButAreNoPresses) {
+  input.Feed("\x1b[<0;3;4M", now);
+  ASSERT_FALSE(input.Empty());
+  Keystroke click = input.Pop();
+  EXPECT_EQ(click.event, KeyEvent::kMouse);
+  EXPECT_EQ(click.mouse.row, 4);
+  EXPECT_EQ(input.KeyPresses(), 0u);
+}
+
+TEST_F(KeyInputTest, AnOverlongStringIsSkippedAcrossReadsUntilRepliesAreNoLongerRead) {
+  input.ExpectReplies(true);
+  input.Feed("\x1b]" + std::string(600, 'x'), now);
+  input.Feed(std::string(100, 'x'), now + milliseconds{1});
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_EQ(input.TakeReplies().size(), 1u);
+  // Its end never came: once replies are no longer read, keys are keys.
+  input.ExpectReplies(false);
+  input.Feed("ab", now + milliseconds{2});
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace colordemo

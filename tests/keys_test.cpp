@@ -260,6 +260,204 @@ TEST(Keys, OverlongSequencesAreCutAtTheSamePlaceHoweverTheyArrive) {
   }
 }
 
+// Found by fuzzing: a string reply at the cap decoded differently when cut near the cap.
+TEST(Keys, AStringReplyAtTheCapDecodesTheSameHoweverItIsCut) {
+  DecodeOptions replies;
+  replies.expectStringReply = true;
+  for (std::size_t length : {510u, 511u, 512u, 513u, 514u, 603u}) {
+    for (std::string_view terminator : {"\x1b\\", "\a"}) {
+      std::string bytes = "\x1b]" + std::string(length - 2 - terminator.size(), 'x');
+      bytes += terminator;
+      bytes += "ab";
+      auto whole = DecodeChunked(bytes, {}, replies);
+      ASSERT_EQ(whole.size(), 3u) << length << " bytes";
+      EXPECT_EQ(whole[0].event, KeyEvent::kReply) << length << " bytes";
+      EXPECT_EQ(whole[1].keyString, "a") << length << " bytes";
+      EXPECT_EQ(whole[2].keyString, "b") << length << " bytes";
+      for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        ASSERT_EQ(DecodeChunked(bytes, {cut}, replies), whole) << length << " bytes cut at " << cut;
+      }
+    }
+  }
+}
+
+// The other capped or multi-byte sequences: each ends where it ends however
+// it is cut, and what lies past a cap is no key.
+TEST(Keys, SequencesNearTheirCapsDecodeTheSameHoweverTheyAreCut) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> keys;  // the whole input's key strings
+  } cases[] = {
+      {"\x1b[" + std::string(60, '1') + "A" + "b", {"", "b"}},  // 63 bytes: within the cap
+      {"\x1b[" + std::string(61, '1') + "A" + "b", {"", "b"}},  // 64 bytes
+      {"\x1b[" + std::string(62, '1') + "A" + "b", {"", "b"}},  // 65 bytes: past the cap
+      {"\x1b[" + std::string(98, ';') + "A" + "b", {"", "b"}},
+      {"\x1b[" + std::string(70, '1') + "\r", {"", Chr1(13)}},  // broken off past the cap
+      {"\x1b[" + std::string(70, ' ') + "~b", {"", "b"}},       // intermediates past the cap
+      {"\x1bO5C" + std::string("b"), {Ext(116), "b"}},
+      {"\x1bO12345A", {"", "A"}},  // SS3 takes four digits at most
+      {"\xe2\x94\x82\xe2\x94" + std::string("b"), {Chr1(179), "", "b"}},
+  };
+  for (const Case& c : cases) {
+    auto whole = DecodeChunked(c.bytes, {});
+    std::vector<std::string> keys;
+    for (const Keystroke& k : whole) keys.push_back(k.keyString);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes);
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      ASSERT_EQ(DecodeChunked(c.bytes, {cut}), whole) << c.bytes.size() << " bytes cut at " << cut;
+    }
+  }
+}
+
+Keystroke MouseEvent(Mouse::Button button, Mouse::Action action, int row, int column,
+                     int modifiers = 0) {
+  Keystroke k;
+  k.event = KeyEvent::kMouse;
+  k.mouse = {button,
+             action,
+             row,
+             column,
+             (modifiers & 1) != 0,
+             (modifiers & 2) != 0,
+             (modifiers & 4) != 0};
+  return k;
+}
+
+// X10 and normal tracking: ESC [ M, then button, column and row, each plus 32.
+std::string X10(int button, int column, int row) {
+  return std::string("\x1b[M") + static_cast<char>(button + 32) + static_cast<char>(column + 32) +
+         static_cast<char>(row + 32);
+}
+
+constexpr int kShiftBit = 1, kAltBit = 2, kCtrlBit = 4;
+using Button = Mouse::Button;
+using Action = Mouse::Action;
+
+struct MouseCase {
+  std::string bytes;
+  Keystroke mouse;
+};
+
+const MouseCase kMice[] = {
+    // SGR (xterm mode 1006): CSI < button;column;row, M for a press or motion, m for a release.
+    {"\x1b[<0;10;5M", MouseEvent(Button::kLeft, Action::kPress, 5, 10)},
+    {"\x1b[<0;10;5m", MouseEvent(Button::kLeft, Action::kRelease, 5, 10)},
+    {"\x1b[<1;3;4M", MouseEvent(Button::kMiddle, Action::kPress, 4, 3)},
+    {"\x1b[<2;1;1M", MouseEvent(Button::kRight, Action::kPress, 1, 1)},
+    {"\x1b[<2;1;1m", MouseEvent(Button::kRight, Action::kRelease, 1, 1)},
+    {"\x1b[<64;7;8M", MouseEvent(Button::kWheelUp, Action::kPress, 8, 7)},
+    {"\x1b[<65;7;8M", MouseEvent(Button::kWheelDown, Action::kPress, 8, 7)},
+    {"\x1b[<66;7;8M", MouseEvent(Button::kNone, Action::kPress, 8, 7)},   // wheel left
+    {"\x1b[<32;2;3M", MouseEvent(Button::kLeft, Action::kMotion, 3, 2)},  // a drag
+    {"\x1b[<35;2;3M", MouseEvent(Button::kNone, Action::kMotion, 3, 2)},  // no button held
+    {"\x1b[<128;2;3M", MouseEvent(Button::kNone, Action::kPress, 3, 2)},  // button 8
+    {"\x1b[<4;1;2M", MouseEvent(Button::kLeft, Action::kPress, 2, 1, kShiftBit)},
+    {"\x1b[<8;1;2M", MouseEvent(Button::kLeft, Action::kPress, 2, 1, kAltBit)},
+    {"\x1b[<16;1;2M", MouseEvent(Button::kLeft, Action::kPress, 2, 1, kCtrlBit)},
+    {"\x1b[<30;300;250M",
+     MouseEvent(Button::kRight, Action::kPress, 250, 300, kShiftBit | kAltBit | kCtrlBit)},
+    // X10 and normal tracking (mode 1000): a release names no button.
+    {X10(0, 10, 5), MouseEvent(Button::kLeft, Action::kPress, 5, 10)},
+    {X10(2, 1, 1), MouseEvent(Button::kRight, Action::kPress, 1, 1)},
+    {X10(3, 10, 5), MouseEvent(Button::kNone, Action::kRelease, 5, 10)},
+    {X10(64, 4, 4), MouseEvent(Button::kWheelUp, Action::kPress, 4, 4)},
+    {X10(65, 4, 4), MouseEvent(Button::kWheelDown, Action::kPress, 4, 4)},
+    {X10(33, 4, 4), MouseEvent(Button::kMiddle, Action::kMotion, 4, 4)},
+    {X10(16 + 1, 4, 4), MouseEvent(Button::kMiddle, Action::kPress, 4, 4, kCtrlBit)},
+    // Past column 95 the bytes are not ASCII, and not UTF-8 either.
+    {X10(0, 200, 180), MouseEvent(Button::kLeft, Action::kPress, 180, 200)},
+    {X10(0, 223, 223), MouseEvent(Button::kLeft, Action::kPress, 223, 223)},
+    {X10(0, 95, 1), MouseEvent(Button::kLeft, Action::kPress, 1, 95)},  // DEL is a column
+    // urxvt (mode 1015): CSI button+32;column;row M.
+    {"\x1b[32;10;5M", MouseEvent(Button::kLeft, Action::kPress, 5, 10)},
+    {"\x1b[35;10;5M", MouseEvent(Button::kNone, Action::kRelease, 5, 10)},
+    {"\x1b[96;1;1M", MouseEvent(Button::kWheelUp, Action::kPress, 1, 1)},
+    {"\x1b[65;1;1M", MouseEvent(Button::kMiddle, Action::kMotion, 1, 1)},
+    {"\x1b[36;1000;2M", MouseEvent(Button::kLeft, Action::kPress, 2, 1000, kShiftBit)},
+};
+
+TEST(Keys, MouseReportsDecodeInEveryEncoding) {
+  for (const MouseCase& m : kMice) {
+    for (bool utf8 : {true, false}) {
+      DecodeOptions options;
+      options.utf8 = utf8;
+      auto keys = DecodeAll(m.bytes, options);
+      ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(m.bytes);
+      EXPECT_EQ(keys[0], m.mouse) << testing::PrintToString(m.bytes);
+      EXPECT_FALSE(keys[0].IsKeyPress());
+    }
+  }
+}
+
+TEST(Keys, MouseReportsSplitAnywhereDecodeTheSame) {
+  std::string all;
+  std::vector<Keystroke> expected;
+  for (const MouseCase& m : kMice) {
+    all += m.bytes + "z";
+    expected.push_back(m.mouse);
+    expected.push_back(Keystroke{KeyEvent::kKey, "z"});
+  }
+  ASSERT_EQ(DecodeChunked(all, {}), expected);
+  for (std::size_t cut = 1; cut < all.size(); ++cut) {
+    ASSERT_EQ(DecodeChunked(all, {cut}), expected) << "cut at " << cut;
+  }
+  std::vector<std::size_t> everyByte;
+  for (std::size_t i = 1; i < all.size(); ++i) everyByte.push_back(i);
+  EXPECT_EQ(DecodeChunked(all, everyByte), expected);
+}
+
+// A report the program cannot read is swallowed: never a key, and what
+// follows it is read as usual.
+TEST(Keys, MalformedMouseReportsAreNoKeys) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> after;  // key strings after the report
+  } cases[] = {
+      {"\x1b[<0;10M", {"z"}},     // a parameter short
+      {"\x1b[<0;1;1;1M", {"z"}},  // one too many
+      {"\x1b[<0;0;5M", {"z"}},    // column 0
+      {"\x1b[<0;5;0m", {"z"}},    // row 0
+      {"\x1b[<;1;1M", {"z"}},     // no button
+      {"\x1b[<0:1;1;1M", {"z"}},  // a sub-parameter
+      {"\x1b[<256;1;1M", {"z"}},  // no such button value
+      {"\x1b[5;1;1M", {"z"}},     // urxvt's button below 32
+      {"\x1b[1;2M", {"z"}},       // two parameters
+      {"\x1b[32;1;1;1M", {"z"}},
+      {X10(0, 0, 5), {"z"}},              // column 0
+      {"\x1b[M \x1b[A", {Ext(72), "z"}},  // cut short by a key
+      {"\x1b[M\r", {Chr1(13), "z"}},
+      {"\x1b[M !\t", {Chr1(9), "z"}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.bytes + "z";
+    auto keys = DecodeAll(bytes);
+    ASSERT_GT(keys.size(), c.after.size()) << testing::PrintToString(bytes);
+    std::size_t reports = keys.size() - c.after.size();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].IsKeyPress(), i >= reports) << testing::PrintToString(bytes) << " at " << i;
+      if (i >= reports) {
+        EXPECT_EQ(keys[i].keyString, c.after[i - reports]);
+      }
+    }
+    std::vector<std::size_t> everyByte;
+    for (std::size_t i = 1; i < bytes.size(); ++i) everyByte.push_back(i);
+    EXPECT_EQ(DecodeChunked(bytes, everyByte), keys) << testing::PrintToString(bytes);
+  }
+  // A report cut off by the end of the input is decided all the same.
+  struct Start {
+    std::string_view bytes;
+    bool keyPress;  // urxvt's form cut short might as well be a key cut short
+  } starts[] = {{"\x1b[M", false},    {"\x1b[M ", false}, {"\x1b[M !", false},
+                {"\x1b[<0;1", false}, {"\x1b[<", false},  {"\x1b[32;1;", true}};
+  for (const Start& start : starts) {
+    EXPECT_EQ(DecodeKey(start.bytes, false).consumed, 0u) << testing::PrintToString(start.bytes);
+    Decoded d = DecodeKey(start.bytes, true);
+    EXPECT_EQ(d.consumed, start.bytes.size()) << testing::PrintToString(start.bytes);
+    EXPECT_EQ(d.keystroke.IsKeyPress(), start.keyPress) << testing::PrintToString(start.bytes);
+    EXPECT_EQ(d.keystroke.keyString, "") << testing::PrintToString(start.bytes);
+  }
+}
+
 TEST(Keys, ChunkingDoesNotChangeTheKeys) {
   std::string all;
   for (const KeyCase& k : kKeys) {

@@ -7,6 +7,9 @@ namespace colordemo {
 void KeyInput::ExpectReplies(bool expect) {
   options_.expectCursorReport = expect;
   options_.expectStringReply = expect;
+  // The tail of a string cut at its cap is skipped only while replies are
+  // read: past that it may be keys typed after a stray Alt+].
+  if (!expect && options_.cutOff == CutOff::kString) options_.cutOff = CutOff::kNone;
 }
 
 void KeyInput::Feed(std::string_view bytes, TimePoint now) {
@@ -56,7 +59,8 @@ void KeyInput::Decode() {
     Decoded d = DecodeKey(rest, settled || ended_, options_);
     if (d.consumed == 0) break;
     offset += d.consumed;
-    Accept(std::move(d.keystroke));
+    options_.cutOff = d.cutOff;
+    if (!d.skipped) Accept(std::move(d.keystroke));
   }
   pending_.erase(0, offset);
   settled_ -= std::min(settled_, offset);

@@ -17,6 +17,22 @@ enum class KeyEvent {
   kRelease,       // a key let go, or a modifier key repeating: not a press
   kCursorReport,  // the terminal's answer to a cursor position query
   kReply,         // any other terminal answer; not a key
+  kMouse,         // a mouse report: not a key press
+};
+
+struct Mouse {
+  enum class Button : unsigned char { kLeft, kMiddle, kRight, kWheelUp, kWheelDown, kNone };
+  enum class Action : unsigned char { kPress, kRelease, kMotion };
+
+  Button button = Button::kNone;
+  Action action = Action::kPress;
+  int row = 0;  // 1-based
+  int column = 0;
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+
+  bool operator==(const Mouse&) const = default;
 };
 
 struct Keystroke {
@@ -24,6 +40,7 @@ struct Keystroke {
   std::string keyString;
   int row = 0;  // kCursorReport only
   int column = 0;
+  Mouse mouse{};  // kMouse only
 
   bool IsKeyPress() const {
     return event == KeyEvent::kKey || event == KeyEvent::kBreak || event == KeyEvent::kModifier;
@@ -31,24 +48,33 @@ struct Keystroke {
   bool operator==(const Keystroke&) const = default;
 };
 
+// A sequence cut at its length cap: the rest of it, up to its end, is skipped.
+enum class CutOff : unsigned char { kNone, kString, kControlSequence };
+
 struct DecodeOptions {
   bool utf8 = true;                 // multi-byte characters are UTF-8, else Latin-1
   bool lfIsEnter = false;           // input from a pipe or file: lines end with LF
   bool expectCursorReport = false;  // read CSI row;col R as a report, not as F3
-  bool expectStringReply = false;   // read ESC P / ESC ] as a reply, not as Alt+key
+  bool expectStringReply = false;   // read ESC P / ESC ] / ESC _ as a reply, not as Alt+key
+  CutOff cutOff = CutOff::kNone;    // the bytes go on a sequence cut at its cap
 };
 
 struct Decoded {
   std::size_t consumed = 0;  // 0: the bytes so far are the start of a longer sequence
   Keystroke keystroke;
+  bool skipped = false;           // the bytes were the tail of a cut sequence: no keystroke
+  CutOff cutOff = CutOff::kNone;  // pass on as DecodeOptions::cutOff with the next bytes
 };
 
 // Decodes the first keystroke in `bytes` (not empty). With `noMoreBytes` an
-// unfinished sequence is resolved at once (a lone ESC is the Esc key).
+// unfinished sequence is resolved at once (a lone ESC is the Esc key), and
+// the tail of a cut sequence ends. A sequence past its cap is cut there
+// however its bytes arrive: the caller carries `cutOff` from one call to the
+// next, so the tail is skipped whether it came in the same read or later.
 Decoded DecodeKey(std::string_view bytes, bool noMoreBytes, const DecodeOptions& options = {});
 
-// All keystrokes of a complete input.
-std::vector<Keystroke> DecodeAll(std::string_view bytes, const DecodeOptions& options = {});
+// All keystrokes of a complete input (skipped tails give none).
+std::vector<Keystroke> DecodeAll(std::string_view bytes, DecodeOptions options = {});
 
 // Key strings: one character, or code 0 and an extended key code. Extended
 // codes the PC keyboard interface does not list give the empty string.

@@ -1,5 +1,5 @@
 // Fuzz target: the key decoder gives the same keys however the input bytes
-// are split into reads, and only well-formed key strings.
+// are split into reads, only well-formed key strings and mouse positions.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +16,11 @@ using colordemo::Keystroke;
 namespace {
 
 void CheckKeyString(const Keystroke& k) {
+  if (k.event == colordemo::KeyEvent::kMouse) {
+    // A mouse report is a position on the screen, never text.
+    if (!k.keyString.empty() || k.mouse.row < 1 || k.mouse.column < 1) std::abort();
+    return;
+  }
   if (k.event != colordemo::KeyEvent::kKey) return;
   const std::string& s = k.keyString;
   if (s.size() > 2) std::abort();

@@ -3,17 +3,36 @@
 // key tests and the decoder's fuzz target.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/keys.h"
 
+namespace colordemo {
+
+// Failures show keystrokes readably rather than as bytes.
+inline void PrintTo(const Keystroke& k, std::ostream* os) {
+  *os << "{event " << static_cast<int>(k.event) << ", key";
+  for (unsigned char c : k.keyString) *os << ' ' << static_cast<int>(c);
+  if (k.event == KeyEvent::kCursorReport) *os << ", at " << k.row << ';' << k.column;
+  if (k.event == KeyEvent::kMouse) {
+    const Mouse& m = k.mouse;
+    *os << ", button " << static_cast<int>(m.button) << " action " << static_cast<int>(m.action)
+        << " at " << m.row << ';' << m.column << (m.shift ? " shift" : "") << (m.alt ? " alt" : "")
+        << (m.ctrl ? " ctrl" : "");
+  }
+  *os << '}';
+}
+
+}  // namespace colordemo
+
 namespace colordemo::test_support {
 
 inline std::vector<Keystroke> DecodeChunked(const std::string& bytes,
                                             const std::vector<std::size_t>& cuts,
-                                            const DecodeOptions& options = {}) {
+                                            DecodeOptions options = {}) {
   std::vector<Keystroke> keys;
   std::string pending;
   std::size_t from = 0;
@@ -23,7 +42,8 @@ inline std::vector<Keystroke> DecodeChunked(const std::string& bytes,
       Decoded d = DecodeKey(std::string_view(pending).substr(offset), noMore, options);
       if (d.consumed == 0) break;
       offset += d.consumed;
-      keys.push_back(d.keystroke);
+      options.cutOff = d.cutOff;
+      if (!d.skipped) keys.push_back(d.keystroke);
     }
     pending.erase(0, offset);
   };
