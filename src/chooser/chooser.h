@@ -94,7 +94,7 @@ class Chooser {
   void ToStandard();
   void ReadKey();
   // The key code a mouse press stands for; 0 when it means nothing here.
-  int KeyCodeOf(const MousePress& press);
+  int KeyCodeOf(const Mouse& press);
 
   // Drawing.
   void SetUp();

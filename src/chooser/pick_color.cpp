@@ -226,8 +226,8 @@ void Chooser::ReadKey() {
   }
 }
 
-int Chooser::KeyCodeOf(const MousePress& press) {
-  using Button = MousePress::Button;
+int Chooser::KeyCodeOf(const Mouse& press) {
+  using Button = Mouse::Button;
   if (inBlinkStage) {
     if (press.button != Button::kLeft || press.row < kBlinkFrameRow ||
         press.row > kBlinkFrameRow + 2)

@@ -108,6 +108,8 @@ Input Console::PollInput() {
   while (!input_.Empty()) {
     Keystroke key = input_.Pop();
     if (key.event == KeyEvent::kKey && !key.keyString.empty()) return Input{key.keyString, {}};
+    if (key.event == KeyEvent::kMouse && key.mouse.action == Mouse::Action::kPress)
+      return Input{{}, key.mouse};
   }
   if (input_.Exhausted()) EndProgram();
   return {};

@@ -22,18 +22,10 @@ namespace colordemo {
 // Thrown to end the program as a normal end does (end of input, Break).
 struct ProgramEnd {};
 
-// A mouse button pressed over a cell; releases and motion are not passed on.
-struct MousePress {
-  enum class Button { kLeft, kMiddle, kRight, kWheelUp, kWheelDown };
-  Button button = Button::kLeft;
-  int row = 0, column = 0;  // 1-based screen cell
-  bool operator==(const MousePress&) const = default;
-};
-
-// A key string, or a mouse press, or nothing yet.
+// A key string, or a mouse button pressed over a cell, or nothing yet.
 struct Input {
   std::string key;
-  std::optional<MousePress> mouse;
+  std::optional<Mouse> mouse;  // presses only: releases and motion are not passed on
 };
 
 class Console {
