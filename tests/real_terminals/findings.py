@@ -1,11 +1,12 @@
 """What each terminal does with the sequences the program may send, measured
 by facts_probe.py inside it: replies as text, colour changes by pixel, a
-click by xdotool. Prints a Markdown table (the one in FINDINGS.md)."""
+click by xdotool. Prints a Markdown table (the one in docs/terminals.md)."""
 import json
 import os
 import re
 
-from grid import Grid, Hex, Near
+from grid import Hex, Near
+from screen import AwaitGrid, Settled
 from terminals import THEMES
 from xsession import StartError, WaitUntil
 
@@ -22,9 +23,10 @@ def Measure(display, start, directory):
     for step in range(STEPS):
         if not WaitUntil(lambda: os.path.exists(os.path.join(directory, f"step-{step}")), 60):
             raise StartError(f"the probe did not reach step {step}")
-        window = window or WaitUntil(display.Window, 10)
-        shot = Settled(display, window)
-        grid = grid or Grid.Measure(shot)
+        if grid:
+            shot = Settled(display, window)
+        else:
+            window, shot, grid = AwaitGrid(display, os.path.join(directory, "calibration.png"))
         strips.append([grid.Background(shot, 12, 1 + 2 * i, 2) for i in range(16)])
         if step == 0:
             true_colour = (grid.Background(shot, 14, 1, 4), grid.Colours(shot, 14, 6, 8)[1])
@@ -39,16 +41,6 @@ def Measure(display, start, directory):
         raise StartError("the probe did not finish")
     with open(facts_file) as f:
         return strips, true_colour, json.load(f)
-
-
-def Settled(display, window):
-    last = display.Screenshot(window)
-    for _ in range(30):
-        shot = display.Screenshot(window)
-        if shot.data == last.data:
-            return shot
-        last = shot
-    return last
 
 
 def Rgb(text):

@@ -21,6 +21,9 @@ import tempfile
 import threading
 import traceback
 
+# No bytecode next to the sources, from this process or the scripts it starts.
+os.environ["PYTHONDONTWRITEBYTECODE"] = "1"
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import FAIL, Run  # noqa: E402
 from terminals import TERMINALS, THEMES  # noqa: E402

@@ -7,9 +7,9 @@ on the screen or a file, with a generous deadline.
 """
 import os
 import signal
-import time
 
-from grid import INK, VGA, CalibrationError, Distance, Grid, Hex, Near
+from grid import INK, VGA, Distance, Hex, Near
+from screen import AwaitGrid, Settled
 from state import StateChecks
 from xsession import StartError, WaitUntil
 
@@ -54,17 +54,8 @@ class Run:
     def Shot(self):
         return self.display.Screenshot(self.window)
 
-    def Settled(self, timeout=3.0):
-        """A screenshot once two in a row are the same (or the last at the deadline)."""
-        last = self.Shot()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            shot = self.Shot()
-            if shot.data == last.data:
-                return shot
-            last = shot
-        return last
+    def Settled(self):
+        return Settled(self.display, self.window)
 
     def ShowsWhen(self, predicate, timeout=15.0):
         """The first screenshot for which predicate(shot) holds, or None."""
@@ -98,28 +89,7 @@ class Run:
             size = f.read().strip()
         if size != "25 80":
             raise StartError(f"the window has {size} rows and columns, not 25 80")
-        if not WaitUntil(self.display.Window, 10):
-            raise StartError("no window on the display")
-        # A terminal that draws by OpenGL may show its first frame late: wait
-        # for the marked corners rather than for a still screen.
-        failure = []
-
-        def Measured():
-            # Found again each time: a compositor may place the window late.
-            self.window = self.display.Window()
-            if not self.window:
-                return None
-            shot = self.Settled()
-            try:
-                return shot, Grid.Measure(shot)
-            except CalibrationError as e:
-                failure[:] = [str(e)]
-                return None
-        measured = WaitUntil(Measured, 30, interval=0.2)
-        if not measured:
-            self.display.SavePng(self.window or (0, 0, 1024, 768), self.File("calibration.png"))
-            raise StartError(f"cell grid not found within 30 s: {failure[-1]}")
-        shot, self.grid = measured
+        self.window, shot, self.grid = AwaitGrid(self.display, self.File("calibration.png"))
         self.strip_before = [self.grid.Background(shot, STRIP_ROW, 1 + 2 * i, 2) for i in range(16)]
         self.Rest()
         open(self.File("calibrated"), "w").close()
@@ -158,7 +128,11 @@ class Run:
         new, old = FrameTop(3, 2), FrameTop(10, 4)
         shot = self.ShowsWhen(lambda s: self.Inked(s, *new) and not self.Inked(s, *old), 10)
         self.Rest()
-        self.Check("click", shot is not None, "frame from 10 on 4 to 3 on 2")
+        if shot:
+            return self.Check("click", True, "frame from 10 on 4 to 3 on 2")
+        stayed = self.Inked(self.Shot(), *old)
+        self.Check("click", False, "a left click on sample 3 on 2 left the frame "
+                   + ("on 10 on 4 (are clicks taken?)" if stayed else "neither there nor on 10 on 4"))
 
     def Walk(self):
         """Right, Right, Down moves the frame from 10 on 4 to 12 on 5."""
