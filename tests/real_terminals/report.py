@@ -62,6 +62,10 @@ class Matrix:
         lines = ["| | " + " | ".join(self.names) + " |", "|---" * (len(self.names) + 1) + "|"]
         for theme, check, verdicts in self.Rows():
             lines.append(f"| {theme}: {check} | " + " | ".join(verdicts) + " |")
+        cell = f"cell {REPORT_CELL[0]},{REPORT_CELL[1]}"
+        for label, key in ((f"second: {cell} on the chooser", "second report cell"),
+                           (f"second: {cell} after the end", "second report cell after")):
+            lines.append(f"| {label} | " + " | ".join(self.Note(n, key) for n in self.names) + " |")
         return "\n".join(lines)
 
     def Note(self, name, key):

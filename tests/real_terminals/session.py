@@ -183,7 +183,12 @@ class Run:
         self.Check("answer cursor", bool(cursor), "cursor right of the answer")
         if not cursor:
             self.display.SavePng(self.window, self.File("question.png"))
-        self.display.Keys("Return")
+        # Released once the program has ended, as a person's finger would be: a
+        # release it left for the terminal to report under its keyboard flags
+        # would reach the shell in some runs and not in others.
+        self.display.Press("Return")
+        WaitUntil(lambda: self.ReadText("status"), 20)
+        self.display.Release("Return")
         ended = WaitUntil(lambda: os.path.exists(self.File("ended")), 20)
         status = self.ReadText("status")
         return self.Check("result", ended and status == "0", f"status {status}")

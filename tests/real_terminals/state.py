@@ -72,9 +72,11 @@ class StateChecks:
         want = (3, 1) if self.ending == "normal" else (25, 1)
         row = position[0] if position else 25
         left = self.run.grid.Ink(shot, row, STRIP_COLUMNS + 2, 80 - STRIP_COLUMNS - 1)
-        self.run.Check("prompt row", position == want and left < 3,
+        unasked = self.after.get("unasked")
+        self.run.Check("prompt row", position == want and left < 3 and not unasked,
                        f"cursor at {position}, want {want}"
-                       + (f"; the row holds {left} drawn pixels" if left >= 3 else ""))
+                       + (f"; the row holds {left} drawn pixels" if left >= 3 else "")
+                       + (f"; the shell got {unasked!r} from the terminal" if unasked else ""))
         return row
 
     def Palette(self, shot, row):

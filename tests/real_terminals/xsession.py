@@ -190,6 +190,12 @@ class Display:
         """Real key events (XTEST), to the window under the pointer."""
         self._Run(["xdotool", "key", "--delay", "30"] + list(names))
 
+    def Press(self, name):
+        self._Run(["xdotool", "keydown", name])
+
+    def Release(self, name):
+        self._Run(["xdotool", "keyup", name])
+
     def Type(self, text):
         self._Run(["xdotool", "type", "--delay", "30", text])
 
