@@ -69,8 +69,8 @@ def Summarise(strips, true_colour, facts):
     row["24-bit bg / fg"] = (f"{Yes(Near(true_colour[0], Rgb('#123456')))} / "
                              f"{Yes(Near(true_colour[1], Rgb('#123456')))}")
     for name, reply in facts["replies"].items():
-        row[name] = Reply(reply)
-    row["click (SGR 1006)"] = Reply(facts.get("mouse"))
+        row[name] = Short(reply)
+    row["click (SGR 1006)"] = Short(facts.get("mouse"))
     return row
 
 
@@ -87,6 +87,34 @@ def Reply(text):
         m.group(0), "^%c" % (ord(m.group(0)) + 64)), text).replace("ESC\\", "ST")
 
 
+ENDINGS = {"\x1b\\": "ST", "\x07": "BEL"}
+DECRQM = {"0": "0, not known", "1": "1, set", "2": "2, reset", "3": "3, always set",
+          "4": "4, always reset"}
+
+
+def Short(text):
+    """What a reply says, in a few words; the raw reply where it is none of the
+    known forms."""
+    if not text:
+        return Reply(text)
+    osc = re.fullmatch(r"\x1b\](\d+;)+rgb:[0-9a-fA-F/]+(\x1b\\|\x07|\x1b)", text)
+    if osc:
+        return f"answers, ends {ENDINGS.get(osc.group(2), 'ESC alone')}"
+    mode = re.fullmatch(r"\x1b\[\?\d+;(\d)\$y", text)
+    if mode:
+        return DECRQM.get(mode.group(1), mode.group(1))
+    shape = re.fullmatch(r"\x1bP1\$r(\d) q\x1b\\", text)
+    if shape:
+        return f"shape {shape.group(1)}"
+    flags = re.fullmatch(r"\x1b\[\?(\d+)u", text)
+    if flags:
+        return f"flags {flags.group(1)}"
+    click = re.fullmatch(r"\x1b\[<0;(\d+);(\d+)M\x1b\[<0;\1;\2m", text)
+    if click:
+        return f"press and release at row {click.group(2)}, column {click.group(1)}"
+    return f"`{Reply(text)}`"
+
+
 def Table(rows):
     names = list(rows)
     keys = []
@@ -95,8 +123,7 @@ def Table(rows):
     lines = ["| | " + " | ".join(names) + " |", "|---" * (len(names) + 1) + "|"]
     for key in keys:
         cells = [str(rows[n].get(key, "—")).replace("|", "\\|") for n in names]
-        lines.append(f"| {key} | " + " | ".join(f"`{c}`" if "ESC" in c else c
-                                                for c in cells) + " |")
+        lines.append(f"| {key} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 
