@@ -45,7 +45,7 @@ def TestTerminal(name, binary, keep, mouse, outcome):
     results, notes = {}, {}
     log = open(os.path.join(work, "terminal.log"), "w")
     display = Display(log)
-    click = None if terminal.mouse and mouse else MOUSE_OFF if terminal.mouse else MOUSE_NOT_HERE
+    no_click = None if terminal.mouse and mouse else MOUSE_OFF if terminal.mouse else MOUSE_NOT_HERE
     try:
         display.Start()
         if terminal.wayland:
@@ -53,7 +53,7 @@ def TestTerminal(name, binary, keep, mouse, outcome):
         for theme, ending in RUNS:
             directory = os.path.join(work, theme)
             os.makedirs(directory)
-            run = Run(display, terminal.start, THEMES[theme], binary, directory, click)
+            run = Run(display, terminal.start, THEMES[theme], binary, directory, no_click)
             try:
                 run.Go(ending)
             finally:

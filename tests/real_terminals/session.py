@@ -33,11 +33,11 @@ def FrameTop(fg, bg):
 class Run:
     REPORT_CELL = REPORT_CELL
 
-    def __init__(self, display, start, theme, binary, directory, mouse=None):
-        """`mouse` is None to check a click, else why it is not checked."""
+    def __init__(self, display, start, theme, binary, directory, no_click=None):
+        """`no_click` says why a click is not checked, or is None to check it."""
         self.display, self.start = display, start
         self.theme, self.binary, self.dir = theme, binary, directory
-        self.mouse = mouse
+        self.no_click = no_click
         self.results = {}  # check -> (verdict, detail)
         self.notes = {}
 
@@ -120,8 +120,8 @@ class Run:
 
     def Click(self):
         """A left click on sample 3 on 2 moves the frame there from 10 on 4."""
-        if self.mouse:
-            return self.Skip("click", self.mouse)
+        if self.no_click:
+            return self.Skip("click", self.no_click)
         row, column = SampleCell(3, 2)
         x, y = self.grid.Centre(row, column + 1)
         self.display.Click(self.window[0] + x, self.window[1] + y)
@@ -131,8 +131,8 @@ class Run:
         if shot:
             return self.Check("click", True, "frame from 10 on 4 to 3 on 2")
         stayed = self.Inked(self.Shot(), *old)
-        self.Check("click", False, "a left click on sample 3 on 2 left the frame "
-                   + ("on 10 on 4 (are clicks taken?)" if stayed else "neither there nor on 10 on 4"))
+        where = "on 10 on 4 (are clicks taken?)" if stayed else "neither there nor on 10 on 4"
+        self.Check("click", False, f"a left click on sample 3 on 2 left the frame {where}")
 
     def Walk(self):
         """Right, Right, Down moves the frame from 10 on 4 to 12 on 5."""
