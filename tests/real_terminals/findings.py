@@ -1,11 +1,12 @@
 """What each terminal does with the sequences the program may send, measured
 by facts_probe.py inside it: replies as text, colour changes by pixel, a
-click by xdotool. Prints a Markdown table (the one in FINDINGS.md)."""
+click by xdotool. Prints a Markdown table (the one in docs/terminals.md)."""
 import json
 import os
 import re
 
-from grid import Grid, Hex, Near
+from grid import Hex, Near
+from screen import AwaitGrid, Settled
 from terminals import THEMES
 from xsession import StartError, WaitUntil
 
@@ -22,9 +23,10 @@ def Measure(display, start, directory):
     for step in range(STEPS):
         if not WaitUntil(lambda: os.path.exists(os.path.join(directory, f"step-{step}")), 60):
             raise StartError(f"the probe did not reach step {step}")
-        window = window or WaitUntil(display.Window, 10)
-        shot = Settled(display, window)
-        grid = grid or Grid.Measure(shot)
+        if grid:
+            shot = Settled(display, window)
+        else:
+            window, shot, grid = AwaitGrid(display, os.path.join(directory, "calibration.png"))
         strips.append([grid.Background(shot, 12, 1 + 2 * i, 2) for i in range(16)])
         if step == 0:
             true_colour = (grid.Background(shot, 14, 1, 4), grid.Colours(shot, 14, 6, 8)[1])
@@ -39,16 +41,6 @@ def Measure(display, start, directory):
         raise StartError("the probe did not finish")
     with open(facts_file) as f:
         return strips, true_colour, json.load(f)
-
-
-def Settled(display, window):
-    last = display.Screenshot(window)
-    for _ in range(30):
-        shot = display.Screenshot(window)
-        if shot.data == last.data:
-            return shot
-        last = shot
-    return last
 
 
 def Rgb(text):
@@ -77,8 +69,8 @@ def Summarise(strips, true_colour, facts):
     row["24-bit bg / fg"] = (f"{Yes(Near(true_colour[0], Rgb('#123456')))} / "
                              f"{Yes(Near(true_colour[1], Rgb('#123456')))}")
     for name, reply in facts["replies"].items():
-        row[name] = Reply(reply)
-    row["click (SGR 1006)"] = Reply(facts.get("mouse"))
+        row[name] = Short(reply)
+    row["click (SGR 1006)"] = Short(facts.get("mouse"))
     return row
 
 
@@ -95,6 +87,34 @@ def Reply(text):
         m.group(0), "^%c" % (ord(m.group(0)) + 64)), text).replace("ESC\\", "ST")
 
 
+ENDINGS = {"\x1b\\": "ST", "\x07": "BEL"}
+DECRQM = {"0": "0, not known", "1": "1, set", "2": "2, reset", "3": "3, always set",
+          "4": "4, always reset"}
+
+
+def Short(text):
+    """What a reply says, in a few words; the raw reply where it is none of the
+    known forms."""
+    if not text:
+        return Reply(text)
+    osc = re.fullmatch(r"\x1b\](\d+;)+rgb:[0-9a-fA-F/]+(\x1b\\|\x07|\x1b)", text)
+    if osc:
+        return f"answers, ends {ENDINGS.get(osc.group(2), 'ESC alone')}"
+    mode = re.fullmatch(r"\x1b\[\?\d+;(\d)\$y", text)
+    if mode:
+        return DECRQM.get(mode.group(1), mode.group(1))
+    shape = re.fullmatch(r"\x1bP1\$r(\d) q\x1b\\", text)
+    if shape:
+        return f"shape {shape.group(1)}"
+    flags = re.fullmatch(r"\x1b\[\?(\d+)u", text)
+    if flags:
+        return f"flags {flags.group(1)}"
+    click = re.fullmatch(r"\x1b\[<0;(\d+);(\d+)M\x1b\[<0;\1;\2m", text)
+    if click:
+        return f"press and release at row {click.group(2)}, column {click.group(1)}"
+    return f"`{Reply(text)}`"
+
+
 def Table(rows):
     names = list(rows)
     keys = []
@@ -103,8 +123,7 @@ def Table(rows):
     lines = ["| | " + " | ".join(names) + " |", "|---" * (len(names) + 1) + "|"]
     for key in keys:
         cells = [str(rows[n].get(key, "—")).replace("|", "\\|") for n in names]
-        lines.append(f"| {key} | " + " | ".join(f"`{c}`" if "ESC" in c else c
-                                                for c in cells) + " |")
+        lines.append(f"| {key} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 

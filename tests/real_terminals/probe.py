@@ -58,7 +58,12 @@ def AskAll(queries):
     saved = termios.tcgetattr(fd)
     try:
         tty.setraw(fd)
+        # What the terminal sent that nobody asked for (and the shell would get).
+        pending = b""
+        while select.select([fd], [], [], 0)[0]:
+            pending += os.read(fd, 4096)
         replies = {name: Ask(fd, query) for name, query in queries.items()}
+        replies["unasked"] = pending.decode("latin-1")
         # Some terminals act on queries they do not know (st takes CSI ? u as
         # "restore the cursor", zutty prints the final byte of DECRQM): put
         # the cursor back where it was found.

@@ -5,19 +5,19 @@ and after the run (probe.py) and shows the palette after it; this side
 watches the screen and sends real key events. Every wait is for something
 on the screen or a file, with a generous deadline.
 """
-import json
 import os
-import re
 import signal
-import time
 
-from grid import INK, VGA, CalibrationError, Distance, Grid, Hex, Near
+from grid import INK, VGA, Distance, Hex, Near
+from screen import AwaitGrid, Settled
+from state import StateChecks
 from xsession import StartError, WaitUntil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PASS, FAIL, SKIP = "pass", "fail", "skip"
 STRIP_ROW = 12  # where wrapper.sh shows the palette before the run
 REPORT_CELL = (5, 8)  # inside sample 0 on 0: a cell in colour 0 while the chooser shows
+BLINKING_SAMPLE = (22, 54, 12)  # inside "Blinking Text": row, column, cells
 
 
 def SampleCell(fg, bg):
@@ -31,9 +31,13 @@ def FrameTop(fg, bg):
 
 
 class Run:
-    def __init__(self, display, name, start, theme, binary, directory):
-        self.display, self.name, self.start = display, name, start
+    REPORT_CELL = REPORT_CELL
+
+    def __init__(self, display, start, theme, binary, directory, no_click=None):
+        """`no_click` says why a click is not checked, or is None to check it."""
+        self.display, self.start = display, start
         self.theme, self.binary, self.dir = theme, binary, directory
+        self.no_click = no_click
         self.results = {}  # check -> (verdict, detail)
         self.notes = {}
 
@@ -50,17 +54,8 @@ class Run:
     def Shot(self):
         return self.display.Screenshot(self.window)
 
-    def Settled(self, timeout=3.0):
-        """A screenshot once two in a row are the same (or the last at the deadline)."""
-        last = self.Shot()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            shot = self.Shot()
-            if shot.data == last.data:
-                return shot
-            last = shot
-        return last
+    def Settled(self):
+        return Settled(self.display, self.window)
 
     def ShowsWhen(self, predicate, timeout=15.0):
         """The first screenshot for which predicate(shot) holds, or None."""
@@ -94,21 +89,16 @@ class Run:
             size = f.read().strip()
         if size != "25 80":
             raise StartError(f"the window has {size} rows and columns, not 25 80")
-        self.window = WaitUntil(self.display.Window, 10)
-        if not self.window:
-            raise StartError("no window on the display")
-        shot = self.Settled()
-        try:
-            self.grid = Grid.Measure(shot)
-        except CalibrationError as e:
-            self.display.SavePng(self.window, self.File("calibration.png"))
-            raise StartError(f"cell grid not found: {e}")
+        self.window, shot, self.grid = AwaitGrid(self.display, self.File("calibration.png"))
         self.strip_before = [self.grid.Background(shot, STRIP_ROW, 1 + 2 * i, 2) for i in range(16)]
-        # Key events go to the window under the pointer (there is no window
-        # manager); weston draws the pointer, so it rests on a cell that stays blank.
+        self.Rest()
+        open(self.File("calibrated"), "w").close()
+
+    def Rest(self):
+        """Key events go to the window under the pointer (there is no window
+        manager); weston draws the pointer, so it rests on a cell that stays blank."""
         x, y = self.grid.Centre(18, 78)
         self.display.PointAt(self.window[0] + x, self.window[1] + y)
-        open(self.File("calibrated"), "w").close()
 
     # -- the chooser -------------------------------------------------------------
     def AwaitChooser(self):
@@ -128,6 +118,22 @@ class Run:
         detail = f"{128 - len(wrong)}/128 right" + (f", e.g. {wrong[0]}" if wrong else "")
         self.Check(check, not wrong, detail)
 
+    def Click(self):
+        """A left click on sample 3 on 2 moves the frame there from 10 on 4."""
+        if self.no_click:
+            return self.Skip("click", self.no_click)
+        row, column = SampleCell(3, 2)
+        x, y = self.grid.Centre(row, column + 1)
+        self.display.Click(self.window[0] + x, self.window[1] + y)
+        new, old = FrameTop(3, 2), FrameTop(10, 4)
+        shot = self.ShowsWhen(lambda s: self.Inked(s, *new) and not self.Inked(s, *old), 10)
+        self.Rest()
+        if shot:
+            return self.Check("click", True, "frame from 10 on 4 to 3 on 2")
+        stayed = self.Inked(self.Shot(), *old)
+        where = "on 10 on 4 (are clicks taken?)" if stayed else "neither there nor on 10 on 4"
+        self.Check("click", False, f"a left click on sample 3 on 2 left the frame {where}")
+
     def Walk(self):
         """Right, Right, Down moves the frame from 10 on 4 to 12 on 5."""
         self.display.Keys("Right", "Right", "Down")
@@ -136,21 +142,38 @@ class Run:
         return self.Check("walk", shot is not None, "frame from 10 on 4 to 12 on 5")
 
     def BlinkStage(self):
-        """Enter frames the standard form; Right moves the frame to the blinking one."""
+        """Enter frames the standard form; Right moves the frame to the blinking one
+        (row 21 holds the frames' top lines)."""
         self.display.Keys("Return")
         standard = self.ShowsWhen(lambda s: self.Inked(s, 21, 7) and not self.Inked(s, 21, 51), 10)
         self.display.Keys("Right")
         blinking = standard and self.ShowsWhen(
             lambda s: self.Inked(s, 21, 51) and not self.Inked(s, 21, 7), 10)
+        if blinking:
+            self.chosen = self.grid.Background(self.Settled(), *BLINKING_SAMPLE)
         return self.Check("blink", blinking is not None,
                           "frame on the standard form, then on the blinking one")
 
+    def ResultShown(self, shot):
+        """Both lines of the result (blinking: seen by their background) on an
+        otherwise blank screen."""
+        line, press, blank = (self.grid.Background(shot, *cells)
+                              for cells in ((1, 2, 20), (3, 1, 14), (13, 30, 30)))
+        return (Near(line, press) and Distance(line, blank) > INK
+                and self.grid.Ink(shot, 13, 30, 30) < 3)
+
     def ResultAndQuestions(self):
+        """The result line on the background the chooser showed for the chosen
+        form, 'Press a key...', then the first question."""
         self.display.Keys("Return")
-        result = self.ShowsWhen(lambda s: self.Inked(s, 1, 2, 20) and self.Inked(s, 3, 1, 14)
-                                and not self.Inked(s, 13, 46), 10)
+        result = self.ShowsWhen(self.ResultShown, 10)
         if not result:
             return self.Check("result", False, "no result screen with 'Press a key...'")
+        self.display.SavePng(self.window, self.File("result.png"))
+        line = self.grid.Background(result, 1, 2, 20)
+        if not Near(line, self.chosen):
+            return self.Check("result", False, f"result line on {Hex(line)}, the chosen form "
+                              f"on {Hex(self.chosen)}")
         # The key that ends the wait is also the answer's first character.
         self.display.Keys("n")
         if not self.ShowsWhen(lambda s: self.Inked(s, 2, 1, 29) and self.Inked(s, 2, 31), 10):
@@ -158,7 +181,14 @@ class Run:
         # The answer cursor, right of the 'n', must be seen on the program's screen.
         cursor = WaitUntil(lambda: self.CursorSeen(self.Shot(), 2, 32), 3, interval=0.2)
         self.Check("answer cursor", bool(cursor), "cursor right of the answer")
-        self.display.Keys("Return")
+        if not cursor:
+            self.display.SavePng(self.window, self.File("question.png"))
+        # Released once the program has ended, as a person's finger would be: a
+        # release it left for the terminal to report under its keyboard flags
+        # would reach the shell in some runs and not in others.
+        self.display.Press("Return")
+        WaitUntil(lambda: self.ReadText("status"), 20)
+        self.display.Release("Return")
         ended = WaitUntil(lambda: os.path.exists(self.File("ended")), 20)
         status = self.ReadText("status")
         return self.Check("result", ended and status == "0", f"status {status}")
@@ -178,52 +208,6 @@ class Run:
         except OSError:
             return None
 
-    # -- the state after the end ---------------------------------------------------
-    def CheckState(self, ending):
-        before = json.load(open(self.File("before.json")))
-        after = json.load(open(self.File("after.json")))
-        self.Check("termios", self.ReadText("stty.before") == self.ReadText("stty.after"),
-                   "stty -g before and after")
-
-        cpr = re.search(r"\x1b\[(\d+);(\d+)R", after.get("cpr") or "")
-        position = (int(cpr.group(1)), int(cpr.group(2))) if cpr else None
-        want = (3, 1) if ending == "normal" else (25, 1)
-        self.Check("prompt row", position == want, f"cursor at {position}, want {want}")
-
-        shot = self.Settled()
-        self.notes["report cell after"] = Hex(self.grid.Background(shot, *REPORT_CELL))
-        row = position[0] if position else 25
-        strip_after = [self.grid.Background(shot, row, 1 + 2 * i, 2) for i in range(16)]
-        changed = [i for i in range(16) if not Near(strip_after[i], self.strip_before[i], 4)]
-        palette_before, palette_after = Palette(before), Palette(after)
-        if palette_before:
-            changed += [f"#{i} {palette_before[i]} -> {palette_after.get(i)}"
-                        for i in sorted(palette_before) if palette_after.get(i) != palette_before[i]]
-        self.Check("palette", not changed,
-                   ("entries answered and shown" if palette_before else "shown (no answers)")
-                   + (f"; changed: {changed[:4]}" if changed else ""))
-
-        visible = re.search(r"\x1b\[\?25;(\d)\$y", after.get("cursor_visible") or "")
-        if visible and visible.group(1) in "1234":
-            self.Check("cursor", visible.group(1) in "13", f"DECRQM 25 says {visible.group(1)}")
-        else:
-            seen = WaitUntil(lambda: self.CursorSeen(self.Shot(), row, 33), 3, interval=0.2)
-            self.Check("cursor", bool(seen), "by pixel, right of the palette row")
-
-        shape_before = before.get("cursor_shape") or ""
-        if re.search(r"\x1bP1\$r", shape_before):
-            self.Check("shape", after.get("cursor_shape") == shape_before,
-                       f"{shape_before!r} -> {after.get('cursor_shape')!r}")
-        else:
-            self.Skip("shape", "no DECRQSS answer")
-
-        flags_before = before.get("kitty_flags") or ""
-        if re.search(r"\x1b\[\?\d+u", flags_before):
-            self.Check("keyboard", after.get("kitty_flags") == flags_before,
-                       f"{flags_before!r} -> {after.get('kitty_flags')!r}")
-        else:
-            self.Skip("keyboard", "no kitty keyboard protocol")
-
     # -- the whole run -------------------------------------------------------------
     def Go(self, ending):
         self.Launch()
@@ -240,18 +224,11 @@ class Run:
             if not os.path.exists(self.File("ended")):
                 self.display.SavePng(self.window, self.File("stuck.png"))
                 self.Terminate()
-        elif not self.Terminate():
-            return
-        if os.path.exists(self.File("after.json")) or WaitUntil(
-                lambda: os.path.exists(self.File("after.json")), 10):
-            self.CheckState(ending)
+        else:
+            self.Click()
+            if not self.Terminate():
+                return
+        if WaitUntil(lambda: os.path.exists(self.File("after.json")), 10):
+            StateChecks(self, ending).All()
             self.display.SavePng(self.window, self.File("after.png"))
 
-
-def Palette(replies):
-    """ANSI index -> 'rrggbb' (8 bits a channel) from the OSC 4 answers."""
-    found = {}
-    for n, r, g, b in re.findall(r"\]4;(\d+);rgb:([0-9a-fA-F]+)/([0-9a-fA-F]+)/([0-9a-fA-F]+)",
-                                 replies.get("palette") or ""):
-        found[int(n)] = "".join(c[:2].rjust(2, c[0]).lower() for c in (r, g, b))
-    return found

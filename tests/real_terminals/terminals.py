@@ -129,14 +129,21 @@ def Foot(theme, home, command):
     return ["foot", "-c", path, "-W", "80x25"] + command, {}
 
 
-# name -> (start, Debian package, whether it runs under weston)
+class Terminal:
+    """One row of the table: how to start it, its Debian package, whether it
+    runs under weston, and whether a click is checked in it (with --mouse)."""
+
+    def __init__(self, start, package, wayland=False, mouse=False):
+        self.start, self.package, self.wayland, self.mouse = start, package, wayland, mouse
+
+
 TERMINALS = {
-    "xterm": (Xterm, "xterm", False),
-    "kitty": (Kitty, "kitty", False),
-    "alacritty": (Alacritty, "alacritty", False),
-    "urxvt": (Urxvt, "rxvt-unicode", False),
-    "st": (St, "stterm", False),
-    "mlterm": (Mlterm, "mlterm", False),
-    "zutty": (Zutty, "zutty", False),
-    "foot": (Foot, "foot", True),
+    "xterm": Terminal(Xterm, "xterm", mouse=True),
+    "kitty": Terminal(Kitty, "kitty", mouse=True),
+    "alacritty": Terminal(Alacritty, "alacritty"),
+    "urxvt": Terminal(Urxvt, "rxvt-unicode"),
+    "st": Terminal(St, "stterm"),
+    "mlterm": Terminal(Mlterm, "mlterm"),
+    "zutty": Terminal(Zutty, "zutty"),
+    "foot": Terminal(Foot, "foot", wayland=True),
 }

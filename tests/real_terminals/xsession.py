@@ -1,10 +1,14 @@
 """One X display (Xvfb) with one terminal on it: start, screenshots, keys, clicks."""
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
 import time
+
+
+COMPOSITOR_GREEN = (0, 255, 0)  # weston's background, as weston.ini below sets it
 
 
 class StartError(Exception):
@@ -43,9 +47,8 @@ class Image:
 
 
 class Display:
-    def __init__(self, number, log):
-        self.number = number
-        self.name = f":{number}"
+    def __init__(self, log):
+        self.name = None
         self.log = log
         self.server = None
         self.terminal = None
@@ -59,16 +62,31 @@ class Display:
         return env
 
     def Start(self):
+        """Xvfb on a display number it finds free itself (and writes to a pipe)."""
         if not shutil.which("Xvfb"):
             raise StartError("Xvfb is not installed")
-        lock = f"/tmp/.X{self.number}-lock"
-        if os.path.exists(lock):
-            raise StartError(f"display {self.name} is in use ({lock})")
-        self.server = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "1024x768x24", "+extension", "GLX",
-             "-nolisten", "tcp", "-br"], stdout=self.log, stderr=self.log)
+        read, write = os.pipe()
+        try:
+            self.server = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                 "+extension", "GLX", "-nolisten", "tcp", "-br"],
+                stdout=self.log, stderr=self.log, pass_fds=(write,))
+            os.close(write)
+            write = None
+            number = b""
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([read], [], [], 20)
+                chunk = os.read(read, 16) if ready else b""
+                if not chunk:
+                    raise StartError("Xvfb did not say which display it took")
+                number += chunk
+        finally:
+            os.close(read)
+            if write is not None:
+                os.close(write)
+        self.name = ":" + number.decode().strip()
         if not WaitUntil(lambda: self._Run(["xdpyinfo"], check=False) is not None, 10):
-            raise StartError(f"Xvfb on {self.name} did not come up")
+            raise StartError(f"Xvfb on {self.name} did not answer")
 
     def StartCompositor(self, directory):
         """weston on this display, for a Wayland terminal; its windows sit on a
@@ -143,27 +161,18 @@ class Display:
         return self._InsideCompositor(box) if self.wayland else box
 
     def _InsideCompositor(self, box):
-        """The part of the compositor's window that is not its green background."""
+        """The part of the compositor's window that is not its green background:
+        the rows and columns with many other pixels, so that the pointer weston
+        draws does not count."""
         shot = self.Screenshot(box)
-        green = shot.Pixel(0, 0)
-        xs, ys = [], []
-        for y in range(0, shot.height, 2):
-            for x in range(0, shot.width, 2):
-                if shot.Pixel(x, y) != green:
-                    xs.append(x)
-                    ys.append(y)
-        if not xs:
+        green = COMPOSITOR_GREEN
+        columns = [x for x in range(shot.width)
+                   if sum(shot.Pixel(x, y) != green for y in range(0, shot.height, 2)) > 60]
+        rows = [y for y in range(shot.height)
+                if sum(shot.Pixel(x, y) != green for x in range(0, shot.width, 2)) > 100]
+        if not columns or not rows:
             return None
-        x0, y0 = max(min(xs) - 2, 0), max(min(ys) - 2, 0)
-        x1, y1 = min(max(xs) + 2, shot.width - 1), min(max(ys) + 2, shot.height - 1)
-        while x0 < x1 and all(shot.Pixel(x0, y) == green for y in range(y0, y1 + 1)):
-            x0 += 1
-        while y0 < y1 and all(shot.Pixel(x, y0) == green for x in range(x0, x1 + 1)):
-            y0 += 1
-        while x1 > x0 and all(shot.Pixel(x1, y) == green for y in range(y0, y1 + 1)):
-            x1 -= 1
-        while y1 > y0 and all(shot.Pixel(x, y1) == green for x in range(x0, x1 + 1)):
-            y1 -= 1
+        x0, x1, y0, y1 = columns[0], columns[-1], rows[0], rows[-1]
         return box[0] + x0, box[1] + y0, x1 + 1 - x0, y1 + 1 - y0
 
     def Screenshot(self, box):
@@ -180,6 +189,12 @@ class Display:
     def Keys(self, *names):
         """Real key events (XTEST), to the window under the pointer."""
         self._Run(["xdotool", "key", "--delay", "30"] + list(names))
+
+    def Press(self, name):
+        self._Run(["xdotool", "keydown", name])
+
+    def Release(self, name):
+        self._Run(["xdotool", "keyup", name])
 
     def Type(self, text):
         self._Run(["xdotool", "type", "--delay", "30", text])

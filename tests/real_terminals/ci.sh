@@ -1,0 +1,19 @@
+#!/bin/sh
+# CI's run of the program in real terminals: prints the terminal x check
+# matrix and its details, and fails on a failed check, on a verdict that
+# changes between rounds, or when more than one terminal cannot start.
+# Usage: ci.sh BINARY
+# REALTERM_ROUNDS (default 3) sets the rounds; REALTERM_MOUSE=1 checks clicks
+# in the terminals whose row in terminals.py says so.
+set -u
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BINARY" >&2
+  exit 2
+fi
+here=$(dirname "$0")
+# A bound on the whole run, well inside CI's: every wait has its own deadline,
+# this catches a tool that hangs outside them.
+timeout --kill-after=10 600 python3 "$here/run.py" --binary "$1" --rounds "${REALTERM_ROUNDS:-3}"
+status=$?
+[ $status -eq 124 ] && echo "real terminals: no result within 10 minutes"
+exit $status
