@@ -336,6 +336,81 @@ TEST_F(ChooserTest, StartingColoursOutOfRangeAreSubscriptErrors) {
   }
 }
 
+// Mouse reports as xterm's SGR form sends them: press, then release.
+std::string Click(int row, int column) {
+  return "\x1b[<0;" + std::to_string(column) + ";" + std::to_string(row) + "M\x1b[<0;" +
+         std::to_string(column) + ";" + std::to_string(row) + "m";
+}
+// The middle cell of the sample of `fg` on `bg`.
+std::string ClickSample(int fg, int bg) {
+  return Click(5 + 2 * bg, 8 + 4 * fg);
+}
+const std::string kWheelUp = "\x1b[<64;40;12M", kWheelDown = "\x1b[<65;40;12M",
+                  kMotion = "\x1b[<35;41;13M";
+
+struct MouseCase {
+  const char* name;
+  std::vector<std::string> mouse, keys;  // the same screen and result either way
+};
+
+class MouseMatchesKeys : public ConsoleFixture, public ::testing::WithParamInterface<MouseCase> {
+ protected:
+  MouseMatchesKeys() : ConsoleFixture(Interactive()) {}
+};
+
+TEST_P(MouseMatchesKeys, SameScreenAndResult) {
+  auto run = [this](const std::vector<std::string>& input) {
+    Reset();
+    for (const std::string& k : input) terminal.TypeAfter(kBetweenKeys, k);
+    terminal.CloseInput();
+    Start();
+    Arguments args;
+    bool returned = true;
+    try {
+      PickColor(args.title, args.subtitle, args.initialFg, args.initialBg, args.blinkStage,
+                args.showValues, args.chosenFg, args.chosenBg, args.attribute);
+    } catch (const ProgramEnd&) {
+      returned = false;
+    }
+    return std::tuple{Model(), returned, args.chosenFg, args.chosenBg};
+  };
+  auto [mouseScreen, mouseReturned, mouseFg, mouseBg] = run(GetParam().mouse);
+  auto [keyScreen, keyReturned, keyFg, keyBg] = run(GetParam().keys);
+  EXPECT_TRUE(mouseScreen == keyScreen);
+  EXPECT_EQ(mouseReturned, keyReturned);
+  EXPECT_EQ(mouseFg, keyFg);
+  EXPECT_EQ(mouseBg, keyBg);
+}
+
+// The chooser starts on 10 on 4 and offers the blinking form.
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, MouseMatchesKeys,
+    ::testing::Values(
+        MouseCase{"ASampleMovesTheFrameThere",
+                  {ClickSample(3, 6)},
+                  {kHome, kRight, kRight, kRight, kDown, kDown, kDown, kDown, kDown, kDown}},
+        MouseCase{"TheFramedSampleSelects", {ClickSample(10, 4)}, {kEnter}},
+        MouseCase{
+            "AMovedFrameThenSelects", {ClickSample(0, 0), ClickSample(0, 0)}, {kHome, kEnter}},
+        MouseCase{"ItsEdgeCellsCountToo", {Click(5, 7), Click(5, 9)}, {kHome, kEnter}},
+        MouseCase{
+            "TheWheelMovesTheBackground", {kWheelUp, kWheelUp, kWheelDown}, {kUp, kUp, kDown}},
+        MouseCase{"ElsewhereNothing",
+                  {Click(1, 40), Click(4, 6), Click(5, 10), Click(22, 20), kMotion, "\x1b[<2;8;5M"},
+                  {}},
+        MouseCase{"BlinkStageOtherFormThenSelect",
+                  {kEnter, Click(22, 60), Click(23, 55)},
+                  {kEnter, kRight, kEnter}},
+        MouseCase{"BlinkStageFramedFormSelects", {kEnter, Click(21, 6)}, {kEnter, kEnter}},
+        MouseCase{"BlinkStageWheelDoesNothing", {kEnter, kWheelDown}, {kEnter}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ChooserTest, AMouseReportThatWasNotAskedForIsSwallowed) {
+  // Input from a pipe: no mouse reports were asked for.
+  EXPECT_FALSE(Pick({ClickSample(3, 6)}));
+  EXPECT_EQ(SmallFrame(), (std::pair{12, 46}));
+}
+
 TEST_F(ChooserTest, AKeyRedrawsOnlyWhatItChanges) {
   Pick({});
   std::size_t firstScreen = terminal.Output().size();

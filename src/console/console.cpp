@@ -108,7 +108,8 @@ Input Console::PollInput() {
   while (!input_.Empty()) {
     Keystroke key = input_.Pop();
     if (key.event == KeyEvent::kKey && !key.keyString.empty()) return Input{key.keyString, {}};
-    if (key.event == KeyEvent::kMouse && key.mouse.action == Mouse::Action::kPress)
+    // A report the program did not ask for is swallowed.
+    if (key.event == KeyEvent::kMouse && mouseOn_ && key.mouse.action == Mouse::Action::kPress)
       return Input{{}, key.mouse};
   }
   if (input_.Exhausted()) EndProgram();
@@ -116,7 +117,8 @@ Input Console::PollInput() {
 }
 
 void Console::ReportMouse(bool on) {
-  session_.ReportMouse(on && mouseAllowed_ && session_.Info().Interactive());
+  mouseOn_ = on && mouseAllowed_ && session_.Info().Interactive();
+  session_.ReportMouse(mouseOn_);
 }
 
 void Console::IdleUntilInput() {

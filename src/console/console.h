@@ -82,6 +82,7 @@ class Console {
   bool bell_ = false;
   bool handedBack_ = false;
   bool mouseAllowed_ = true;
+  bool mouseOn_ = false;
 };
 
 // Runs `program` on a console over `terminal`: reports a fatal error, hands
