@@ -68,10 +68,14 @@ class TerminalAsStandardStreams {
 }  // namespace
 
 std::optional<Choice> Pick(const PickOptions& options) {
+  return PickWithOutcome(options).choice;
+}
+
+PickOutcome PickWithOutcome(const PickOptions& options) {
   CheckPickOptions(options);
   TerminalAsStandardStreams streams;
   PosixTerminal terminal;
-  return PickOn(terminal, options);
+  return PickOnWithOutcome(terminal, options);
 }
 
 }  // namespace colordemo
