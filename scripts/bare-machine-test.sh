@@ -48,6 +48,7 @@ chroot "$root" sh -c 'export DEBIAN_FRONTEND=noninteractive
 chroot "$root" useradd --create-home --shell /bin/sh "$user"
 echo "$user ALL=(ALL) NOPASSWD:ALL" >"$root/etc/sudoers.d/$user"
 chmod 0440 "$root/etc/sudoers.d/$user"
+chroot "$root" chown -R "$user:" /srv/colordemo.git  # git clones only from a repository of one's own
 for tool in cmake c++ g++ ninja pkg-config tmux; do
   if chroot "$root" sh -c "command -v $tool" >/dev/null; then
     echo "bare-machine-test: $tool is already there; the machine is not bare" >&2
@@ -60,7 +61,7 @@ as_user() {
 }
 
 say "clone"
-as_user "git -c safe.directory='*' clone --quiet /srv/colordemo.git ~/colordemo"
+as_user "git clone --quiet /srv/colordemo.git ~/colordemo"
 as_user "cd ~/colordemo && git log --oneline -1"
 
 say "scripts/run-demo (Enter chooses 7 on 0, the end of the keys ends the demo)"
