@@ -21,6 +21,8 @@ foreach(part console chooser)
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/colordemo COMPONENT development
           FILES_MATCHING PATTERN "*.h" PATTERN "memory_terminal.h" EXCLUDE)
 endforeach()
+install(CODE "set(COLORDEMO_INCLUDE_DIR [[${CMAKE_INSTALL_INCLUDEDIR}]])" COMPONENT development)
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstalledIncludes.cmake COMPONENT development)
 
 set(COLORDEMO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/colordemo)
 install(EXPORT colordemoTargets NAMESPACE colordemo:: DESTINATION ${COLORDEMO_CMAKE_DIR}

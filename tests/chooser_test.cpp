@@ -179,6 +179,10 @@ struct NavigationCase {
   int wantFg, wantBg;
 };
 
+void PrintTo(const NavigationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class Navigation : public ChooserTest, public ::testing::WithParamInterface<NavigationCase> {};
 
 TEST_P(Navigation, MovesTheFrameAndTheColours) {

@@ -18,6 +18,19 @@
 #include "support/pty_session.h"
 
 namespace colordemo {
+
+// Failures name the colours, not the bytes.
+void PrintTo(const Choice& choice, std::ostream* out) {
+  *out << choice.foreground << " on " << choice.background << (choice.blink ? " blinking" : "")
+       << ", attribute " << choice.attribute;
+}
+
+void PrintTo(const PickOutcome& outcome, std::ostream* out) {
+  constexpr const char* kEnds[] = {"chosen", "cancelled", "input ended"};
+  *out << kEnds[static_cast<int>(outcome.end)];
+  if (outcome.choice) *out << ": " << testing::PrintToString(*outcome.choice);
+}
+
 namespace {
 
 CommandLine Parse(std::vector<std::string_view> arguments) {
@@ -36,6 +49,8 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_EQ(defaults.pick.options.foreground, 7);
   EXPECT_EQ(defaults.pick.options.background, 0);
   EXPECT_TRUE(defaults.pick.options.showTitle);
+  EXPECT_TRUE(defaults.pick.options.cancelOnCtrlC);
+  EXPECT_TRUE(defaults.pick.options.mouse);
   EXPECT_EQ(defaults.pick.format, OutputFormat::kPlain);
 
   const CommandLine all =
@@ -50,7 +65,7 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_TRUE(all.pick.options.showValues);
   EXPECT_EQ(all.pick.format, OutputFormat::kJson);
   EXPECT_TRUE(all.pick.copy);
-  EXPECT_FALSE(all.pick.mouse);
+  EXPECT_FALSE(all.pick.options.mouse);
 
   // The last of a pair wins.
   EXPECT_FALSE(Parse({"pick", "--title", "x", "--no-title"}).pick.options.showTitle);
@@ -165,31 +180,53 @@ TEST(TerminalCheck, TermThatCannotPlaceTheCursor) {
   EXPECT_FALSE(TerminalProblem("linux"));
 }
 
-TEST(PickOn, ReturnsTheChoiceOrNothingWhenTheInputEnds) {
+TEST(PickOn, ReturnsTheChoiceOrWhyThereIsNone) {
+  const PickOptions cancelling{.cancelOnCtrlC = true};
+  const auto chosen = [](int fg, int bg, bool blink, int attribute) {
+    return PickOutcome{
+        PickEnd::kChosen,
+        Choice{.foreground = fg, .background = bg, .blink = blink, .attribute = attribute}};
+  };
+  const PickOutcome cancelled{PickEnd::kCancelled, std::nullopt};
+  const PickOutcome ended{PickEnd::kInputEnded, std::nullopt};
   const struct {
     PickOptions options;
-    std::string keys;
-    std::optional<Choice> choice;
+    std::vector<std::string> chunks;  // one read each
+    bool interrupt;                   // a signal from outside before the first read
+    PickOutcome outcome;
   } cases[] = {
-      {{}, "\r", Choice{.foreground = 7, .background = 0, .blink = false, .attribute = 7}},
-      {{.foreground = 10, .background = 4},
-       "\x1b[C\x1b[B\r",
-       Choice{.foreground = 11, .background = 5, .blink = false, .attribute = 91}},
-      {{.offerBlink = true},
-       "\r\t\r",
-       Choice{.foreground = 7, .background = 0, .blink = true, .attribute = 23}},
-      {{.showTitle = false, .showSubtitle = false},
-       "\x1b[F\r",
-       Choice{.foreground = 15, .background = 7, .blink = false, .attribute = 127}},
-      {{}, "\x1b[C", std::nullopt},
+      {{}, {"\r"}, false, chosen(7, 0, false, 7)},
+      {{.foreground = 10, .background = 4}, {"\x1b[C\x1b[B\r"}, false, chosen(11, 5, false, 91)},
+      {{.offerBlink = true}, {"\r\t\r"}, false, chosen(7, 0, true, 23)},
+      {{.showTitle = false, .showSubtitle = false}, {"\x1b[F\r"}, false, chosen(15, 7, false, 127)},
+      {{}, {"\x1b[C"}, false, ended},
+      // Unasked, Ctrl+C is a key the chooser has no use for.
+      {{}, {"\x03", "\r"}, false, chosen(7, 0, false, 7)},
+      {{}, {"\r"}, true, chosen(7, 0, false, 7)},
+      // Asked, it ends the chooser: as a byte, as a kitty keyboard report,
+      // split from the keys before it or not, and as a signal.
+      {cancelling, {"\x1b[C", "\x03", "\r"}, false, cancelled},
+      {cancelling, {"\x1b[C\x03\r"}, false, cancelled},
+      {cancelling, {"\x1b[99;5u", "\r"}, false, cancelled},
+      {cancelling, {"\x1b[99;5:1u\x1b[99;5:3u", "\r"}, false, cancelled},
+      {cancelling, {"\x1b", "[99;5u", "\r"}, false, cancelled},
+      {cancelling, {"\r"}, true, cancelled},
+      // Other control keys end nothing.
+      {cancelling, {"\x1b[C", "\x04", "\r"}, false, chosen(8, 0, false, 8)},
   };
   for (const auto& c : cases) {
+    const std::string keys = testing::PrintToString(c.chunks);
     MemoryTerminal terminal;
-    terminal.Type(c.keys);
+    for (const std::string& chunk : c.chunks) terminal.Type(chunk);
     terminal.CloseInput();
-    EXPECT_EQ(PickOn(terminal, c.options), c.choice) << c.keys;
-    EXPECT_TRUE(terminal.Restored());
+    if (c.interrupt) terminal.Interrupt();
+    EXPECT_EQ(PickOnWithOutcome(terminal, c.options), c.outcome) << keys;
+    EXPECT_TRUE(terminal.Restored()) << keys;
   }
+  MemoryTerminal terminal;
+  terminal.Type("\x03");
+  terminal.CloseInput();
+  EXPECT_EQ(PickOn(terminal, cancelling), std::nullopt);
 }
 
 TEST(PickOn, StartingColoursOutOfRangeAreRefusedBeforeTheTerminalIsTouched) {
@@ -305,6 +342,22 @@ TEST(Program, PickDrawsOnTheTerminalAndPrintsTheChoiceOnStandardOutput) {
     EXPECT_EQ(picked.str(), c.output) << c.arguments;
     // The terminal shows the chooser; the result is only on standard output.
     EXPECT_EQ(session.Output().find(c.output), std::string::npos) << c.arguments;
+  }
+}
+
+TEST(Program, PickCancelledByCtrlCPrintsNothingAndExitsWith130) {
+  const std::string file = ScratchFile("cancelled");
+  for (const bool kitty : {false, true}) {
+    std::remove(file.c_str());
+    test_support::PtySession session({"/bin/sh", "-c", COLORDEMO_BINARY " pick >" + file});
+    if (kitty) session.SpeakKittyKeyboard();
+    ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << kitty;
+    session.Send(kitty ? "\x1b[C\x1b[99;5u" : "\x1b[C\x03");
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status && status->exited) << kitty;
+    EXPECT_EQ(status->code, 130) << kitty;
+    std::ifstream in(file);
+    EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof()) << kitty;
   }
 }
 

@@ -21,6 +21,10 @@ struct EditCase {
   std::size_t cursor;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class Editing : public testing::TestWithParam<EditCase> {};
 
 TEST_P(Editing, GivesLineAndCursor) {

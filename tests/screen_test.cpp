@@ -109,6 +109,10 @@ struct WriteCase {
   int firstRow, firstColumn;  // where the first byte went
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class WriteRules : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteRules, PlacesTextAndCursor) {

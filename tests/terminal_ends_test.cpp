@@ -204,7 +204,13 @@ TEST_P(ClosedDescriptors, EndTheProgramWithTheTerminalAsFound) {
 
 INSTANTIATE_TEST_SUITE_P(Each, ClosedDescriptors,
                          ::testing::Values("0<&-", "0<&- 1>&-", "0<&- 1>&- 2>&-"),
-                         [](const auto& test) { return "Case" + std::to_string(test.index); });
+                         [](const auto& test) {
+                           std::string name = "Closes";  // the descriptors, e.g. Closes01
+                           for (const char* c = test.param; *c; ++c) {
+                             if (*c >= '0' && *c <= '2') name += *c;
+                           }
+                           return name;
+                         });
 
 TEST_F(TerminalEnds, OnTheControllingTerminalClosedStandardDescriptorsDoNotMatter) {
   Launch({"/bin/sh", "-c", std::string("exec ") + CONSOLE_CHECK_BINARY + " tty 0<&- 1>&- 2>&-"});

@@ -6,6 +6,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,12 +112,24 @@ class Tmux : public ::testing::Test {
   }
 
   bool WaitFor(int row, int from, const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
       int to = from + static_cast<int>(ParseLine(text).size()) - 1;
       if (Text(row, from, to) == text) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+  }
+
+  // What a file holds once its writer has finished it with a newline.
+  static std::string WaitForLine(const std::string& path) {
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream in(path);
+      std::stringstream text;
+      text << in.rdbuf();
+      if (text.str().ends_with('\n')) return text.str();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "(nothing within 10 s)";
   }
 
   std::string tmux_;
@@ -141,6 +155,35 @@ TEST_F(Tmux, FirstScreenWithColoursAndOneMove) {
   EXPECT_EQ(Text(12, 46, 49), "    ");
   EXPECT_EQ(Text(13, 50, 54), "\u2502Txt\u2502");
   EXPECT_EQ(At(3, 31).fg, 14);  // the subtitle in light cyan now
+}
+
+}  // namespace
+
+namespace {
+
+// The way the manual shows it: a script sets the colours by eval.
+TEST_F(Tmux, PickSetsTheShellVariablesThatEvalReads) {
+  const struct {
+    std::string script, keys, line;
+  } cases[] = {
+      {"eval \"$(" COLORDEMO_BINARY " pick --fg 10 --bg 4 --format shell)\"\n"
+       "echo \"FG=$FG BG=$BG ATTR=$ATTR BLINK=$BLINK\"",
+       "Right Down Enter", "FG=11 BG=5 ATTR=91 BLINK=0\n"},
+      {"FG=unset; choice=$(" COLORDEMO_BINARY " pick --format shell); status=$?\n"
+       "eval \"$choice\"; echo \"status=$status FG=$FG\"",
+       "Right C-c", "status=130 FG=unset\n"},
+  };
+  const std::string base = testing::TempDir() + "colordemo_tmux_" + std::to_string(getpid());
+  for (const auto& c : cases) {
+    const std::string script = base + ".sh", out = base + ".out";
+    std::remove(out.c_str());
+    std::ofstream(script) << c.script << " >" << out << "\n";
+    Shell(tmux_ + "new-session -d -s demo -x 80 -y 25 'sh " + script + "'");
+    ASSERT_TRUE(WaitFor(24, 58, " ENTER Selects ")) << c.keys;
+    Shell(tmux_ + "send-keys -t demo " + c.keys);
+    EXPECT_EQ(WaitForLine(out), c.line) << c.keys;
+    Shell(tmux_ + "kill-session -t demo 2>/dev/null");
+  }
 }
 
 }  // namespace

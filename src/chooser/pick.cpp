@@ -32,13 +32,14 @@ class TerminalAsStandardStreams {
     if (tty < 0) {
       const int error = errno;
       PutBack();
-      throw std::runtime_error(std::string("no terminal: /dev/tty: ") + std::strerror(error));
+      throw std::runtime_error(std::string("no terminal to draw on: /dev/tty: ") +
+                               std::strerror(error));
     }
     const bool moved = ::dup2(tty, STDIN_FILENO) >= 0 && ::dup2(tty, STDOUT_FILENO) >= 0;
     ::close(tty);
     if (!moved) {
       PutBack();
-      throw std::runtime_error(std::string("no terminal: ") + std::strerror(errno));
+      throw std::runtime_error(std::string("no terminal to draw on: ") + std::strerror(errno));
     }
   }
   ~TerminalAsStandardStreams() { PutBack(); }
@@ -68,10 +69,14 @@ class TerminalAsStandardStreams {
 }  // namespace
 
 std::optional<Choice> Pick(const PickOptions& options) {
+  return PickWithOutcome(options).choice;
+}
+
+PickOutcome PickWithOutcome(const PickOptions& options) {
   CheckPickOptions(options);
   TerminalAsStandardStreams streams;
   PosixTerminal terminal;
-  return PickOn(terminal, options);
+  return PickOnWithOutcome(terminal, options);
 }
 
 }  // namespace colordemo

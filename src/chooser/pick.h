@@ -21,6 +21,10 @@ struct PickOptions {
   int background = 0;
   bool offerBlink = false;  // a second step between the standard and the blinking form
   bool showValues = false;  // the numbers of the current colours under the grid
+  // Ctrl+C (or an interrupt signal) ends the chooser without a choice;
+  // otherwise the chooser takes it as a key it has no use for.
+  bool cancelOnCtrlC = false;
+  bool mouse = true;  // clicks may choose too, where the terminal reports them
 };
 
 struct Choice {
@@ -32,16 +36,32 @@ struct Choice {
   bool operator==(const Choice&) const = default;
 };
 
+enum class PickEnd {
+  kChosen,
+  kCancelled,   // Ctrl+C, with cancelOnCtrlC
+  kInputEnded,  // the terminal went away or its input ended
+};
+
+struct PickOutcome {
+  PickEnd end = PickEnd::kInputEnded;
+  std::optional<Choice> choice{};  // for kChosen
+
+  bool operator==(const PickOutcome&) const = default;
+};
+
 // Draws on the controlling terminal (/dev/tty), so standard input and output
-// stay the caller's. Nothing when the chooser ended without a choice (its
-// input ended). Throws std::invalid_argument for starting colours out of
-// range and std::runtime_error when there is no terminal to draw on.
+// stay the caller's. Nothing when the chooser ended without a choice.
+// Throws std::invalid_argument for starting colours out of range and
+// std::runtime_error when there is no terminal to draw on.
 std::optional<Choice> Pick(const PickOptions& options = {});
+// The same, telling a cancel from an input that ended.
+PickOutcome PickWithOutcome(const PickOptions& options = {});
 
 // Throws std::invalid_argument for starting colours out of range.
 void CheckPickOptions(const PickOptions& options);
 
 // The same on a terminal of the caller's.
 std::optional<Choice> PickOn(Terminal& terminal, const PickOptions& options = {});
+PickOutcome PickOnWithOutcome(Terminal& terminal, const PickOptions& options = {});
 
 }  // namespace colordemo

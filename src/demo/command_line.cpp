@@ -89,7 +89,7 @@ constexpr std::array<Option, 13> kPickOptions{{
      }},
     {"no-mouse", false,
      [](PickCommand& c, std::string_view) {
-       c.mouse = false;
+       c.options.mouse = false;
        return std::string();
      }},
     {"help", false, nullptr},
@@ -179,12 +179,14 @@ prints the choice on standard output, so that $(colordemo pick) works.
                      json:  numbers, names, RGB values and contrast ratio
   --copy             also put the output on the clipboard (OSC 52)
   --no-mouse         do not use the mouse
+Ctrl+C cancels: nothing is printed.
 
   -h, --help         show this help and exit
   --version          show the version and exit
 
-Exit status: 0 after a choice or for --help and --version, 1 when there is
-no terminal to draw on or no choice was made, 2 for a wrong command line.
+Exit status: 0 after a choice or for --help and --version; 1 when there is
+no terminal to draw on, or its input ended before a choice; 2 for a wrong
+command line; 130 when pick was cancelled with Ctrl+C.
 )";
 }
 

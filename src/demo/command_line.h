@@ -13,10 +13,9 @@ namespace colordemo {
 enum class OutputFormat { kPlain, kShell, kSgr, kJson };
 
 struct PickCommand {
-  PickOptions options;
+  PickOptions options{.cancelOnCtrlC = true};  // Ctrl+C: nothing printed, status 130
   OutputFormat format = OutputFormat::kPlain;
   bool copy = false;  // also to the clipboard, by the terminal
-  bool mouse = true;  // accepted for now: the chooser reads the keyboard only
 };
 
 enum class Action { kDemo, kPick, kHelp, kVersion, kError };

@@ -14,6 +14,9 @@
 namespace colordemo {
 namespace {
 
+// What a shell reports for a command ended by Ctrl+C: 128 + SIGINT.
+constexpr int kCancelledStatus = 130;
+
 // The clipboard is the terminal's, so the sequence goes to the terminal,
 // never to standard output.
 void CopyToClipboard(std::string text) {
@@ -37,18 +40,23 @@ int RunPickCommand(const PickCommand& command) {
     std::fprintf(stderr, "colordemo: %s\n", problem->c_str());
     return 1;
   }
-  std::optional<Choice> choice;
+  PickOutcome outcome;
   try {
-    choice = Pick(command.options);
+    outcome = PickWithOutcome(command.options);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "colordemo: %s\n", error.what());
     return 1;
   }
-  if (!choice) {
-    std::fputs("colordemo: no colour chosen\n", stderr);
-    return 1;
+  switch (outcome.end) {
+    case PickEnd::kChosen:
+      break;
+    case PickEnd::kCancelled:
+      return kCancelledStatus;
+    case PickEnd::kInputEnded:
+      std::fputs("colordemo: the terminal's input ended before a colour was chosen\n", stderr);
+      return 1;
   }
-  const std::string output = FormatChoice(*choice, command.format);
+  const std::string output = FormatChoice(*outcome.choice, command.format);
   std::fputs(output.c_str(), stdout);
   if (command.copy) CopyToClipboard(output);
   return std::fflush(stdout) == 0 ? 0 : 1;
