@@ -27,10 +27,10 @@ class CancellingTerminal final : public Terminal {
 
   TerminalInfo Info() const override { return terminal_.Info(); }
   void Write(std::string_view bytes) override { terminal_.Write(bytes); }
-  ReadStatus Read(std::string& into) override {
+  ReadStatus Read(std::string& into, std::size_t most) override {
     if (cancelled_) return ReadStatus::kClosed;
     const std::size_t before = into.size();
-    const ReadStatus status = terminal_.Read(into);
+    const ReadStatus status = terminal_.Read(into, most);
     keys_.Feed(std::string_view(into).substr(before), terminal_.Now());
     while (!keys_.Empty()) {
       if (CancelsTheChooser(keys_.Pop())) cancelled_ = true;
@@ -76,6 +76,7 @@ std::optional<Choice> RunChooser(Terminal& terminal, const PickOptions& options)
   std::int16_t chosenFg = 0, chosenBg = 0, attribute = 0;
   bool chosen = false;
   RunProgram(terminal, [&] {
+    CurrentConsole().AllowMouse(options.mouse);
     PickColor(title, subtitle, initialFg, initialBg, blinkStage, showValues, chosenFg, chosenBg,
               attribute);
     chosen = true;
