@@ -43,6 +43,9 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_EQ(Parse({"--help"}).action, Action::kHelp);
   EXPECT_EQ(Parse({"pick", "--help"}).action, Action::kHelp);
   EXPECT_EQ(Parse({"--version"}).action, Action::kVersion);
+  const CommandLine demoWithoutMouse = Parse({"--no-mouse"});
+  EXPECT_EQ(demoWithoutMouse.action, Action::kDemo);
+  EXPECT_FALSE(demoWithoutMouse.pick.options.mouse);
 
   const CommandLine defaults = Parse({"pick"});
   EXPECT_EQ(defaults.action, Action::kPick);

@@ -141,7 +141,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       return CommandLine{
           .action = name == "help" ? Action::kHelp : Action::kVersion, .pick = {}, .error = {}};
     }
-    if (line.action != Action::kPick) {
+    if (line.action != Action::kPick && name != "no-mouse") {
       return Error(shown + " is an option of 'colordemo pick'");
     }
     if (option->takesValue && !value) {
@@ -158,10 +158,14 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string_view UsageText() {
-  return R"(Usage: colordemo [--help | --version]
+  return R"(Usage: colordemo [--no-mouse]
        colordemo pick [OPTION]...
+       colordemo --help | --version
 
-With no arguments, the colour chooser demonstration runs on this terminal.
+Without 'pick', the colour chooser demonstration runs on this terminal.
+A click on a colour moves the frame there, a click on the framed one
+selects it, and the wheel moves the background; --no-mouse leaves the
+mouse to the terminal (for selecting text).
 
 'colordemo pick' runs the chooser alone on the controlling terminal and
 prints the choice on standard output, so that $(colordemo pick) works.

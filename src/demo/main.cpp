@@ -41,5 +41,8 @@ int main(int argc, char** argv) {
     }
   }
   PosixTerminal terminal;
-  return RunProgram(terminal, ColorDemo);
+  return RunProgram(terminal, [&line] {
+    CurrentConsole().AllowMouse(line.pick.options.mouse);
+    ColorDemo();
+  });
 }
