@@ -19,7 +19,8 @@ install(TARGETS colordemo_console colordemo_posix colordemo_chooser colordemo_pi
 foreach(part console chooser)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${part}
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/colordemo COMPONENT development
-          FILES_MATCHING PATTERN "*.h" PATTERN "memory_terminal.h" EXCLUDE)
+          FILES_MATCHING PATTERN "*.h" PATTERN "memory_terminal.h" EXCLUDE
+          PATTERN "posix_signals.h" EXCLUDE PATTERN "chooser.h" EXCLUDE)
 endforeach()
 install(CODE "set(COLORDEMO_INCLUDE_DIR [[${CMAKE_INSTALL_INCLUDEDIR}]])" COMPONENT development)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstalledIncludes.cmake COMPONENT development)
