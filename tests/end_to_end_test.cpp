@@ -100,10 +100,12 @@ TEST_F(EndToEnd, ConsoleDrawsCharactersColoursAndBlink) {
 
   session->Send("hel");
   session->Send("\x1b[D\x1b[2~X\r");
-  ASSERT_TRUE(session->WaitFor(Shows(11, 1, "[heXl]")));
   ExpectCleanEnd();
-  // The prompt comes on a fresh row below the program's output.
-  EXPECT_EQ(session->Screen().CursorRow(), 12);
+  // The prompt comes on a fresh row below the program's output, the bottom
+  // row included: everything moved up one row for it.
+  EXPECT_EQ(session->Screen().RowText(10, 1, 6), "[heXl]");
+  EXPECT_EQ(session->Screen().RowText(24, 1, 10), "bottom row");
+  EXPECT_EQ(session->Screen().CursorRow(), 25);
   EXPECT_EQ(session->Screen().CursorColumn(), 1);
 }
 
@@ -221,7 +223,7 @@ TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRe
   EXPECT_EQ(screen.RowText(25, 1, 10), "bottom row");
   session->Send("\r");
   ExpectCleanEnd();
-  EXPECT_EQ(session->Screen().CursorRow(), 12);
+  EXPECT_EQ(session->Screen().CursorRow(), 26);  // below the bottom row
 }
 
 TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {

@@ -25,13 +25,19 @@ class TerminalEnds : public ::testing::Test {
     flagsBefore = session->FileFlagsAtStart();
   }
 
-  void ExpectRestored() {
+  // The modes as found, and the shell's prompt at the start of
+  // `promptRow`, below what the program drew.
+  void ExpectRestored(int promptRow) {
     EXPECT_TRUE(SameModes(session->Modes(), before));
     EXPECT_EQ(session->FileFlags(), flagsBefore);
     EXPECT_TRUE(session->Screen().CursorVisible());
     const std::string& out = session->Output();
-    std::size_t reset = out.rfind("\x1b[r\x1b[0m\x1b]104\x1b\\");
-    EXPECT_NE(reset, std::string::npos) << "no reset of scroll region, colours and palette";
+    // The emulator reports no colours: each that was set is reset alone.
+    std::string reset = "\x1b[r\x1b[0m\x1b]110\a\x1b]111\a";
+    for (int n = 0; n < 16; ++n) reset += "\x1b]104;" + std::to_string(n) + "\a";
+    EXPECT_NE(out.rfind(reset), std::string::npos) << "no reset of scroll region and colours";
+    EXPECT_EQ(session->Screen().CursorRow(), promptRow);
+    EXPECT_EQ(session->Screen().CursorColumn(), 1);
   }
 
   std::optional<PtySession> session;
@@ -49,7 +55,8 @@ TEST_P(Signals, RestoreTheTerminalAndDieByTheSameSignal) {
   ASSERT_TRUE(status.has_value());
   EXPECT_FALSE(status->exited);
   EXPECT_EQ(status->code, GetParam());
-  ExpectRestored();
+  ExpectRestored(25);  // below the chooser, which stays on view
+  EXPECT_TRUE(kChooserReady(session->Screen()));
 }
 
 // Every signal whose default action ends the process.
@@ -215,8 +222,11 @@ TEST_F(TerminalEnds, OnTheControllingTerminalClosedStandardDescriptorsDoNotMatte
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0);
   EXPECT_TRUE(SameModes(session->Modes(), before));
-  EXPECT_EQ(session->Screen().RowText(10, 1, 10), "Answer? ok");
-  EXPECT_EQ(session->Screen().RowText(11, 1, 4), "[ok]");
+  // One row up: the prompt came on a fresh row below the bottom one.
+  EXPECT_EQ(session->Screen().RowText(9, 1, 10), "Answer? ok");
+  EXPECT_EQ(session->Screen().RowText(10, 1, 4), "[ok]");
+  EXPECT_EQ(session->Screen().RowText(24, 1, 10), "bottom row");
+  EXPECT_EQ(session->Screen().CursorRow(), 25);
 }
 
 TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
@@ -230,7 +240,7 @@ TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
   kill(program, SIGTSTP);
   session->Settle();
-  ExpectRestored();
+  ExpectRestored(25);
   session->WriteAsOtherProgram("\x1b[2J\x1b[Hshell output\r\n");
   session->Signal(SIGUSR1);  // fg
   ASSERT_TRUE(session->WaitFor(kChooserReady));
@@ -245,7 +255,7 @@ TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   auto status = session->WaitExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, SIGTERM);
-  ExpectRestored();
+  ExpectRestored(25);
 }
 
 TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndKeepsTheKeys) {
@@ -284,7 +294,7 @@ TEST_F(TerminalEnds, ATerminalThatStopsReadingLosesNoOutputAndNoKey) {
   EXPECT_EQ(session->Screen().RowText(12, 46, 50), "     ");
   session->Signal(SIGTERM);
   session->WaitExit();
-  ExpectRestored();
+  ExpectRestored(25);
 }
 
 TEST_F(TerminalEnds, AHangUpEndsTheProgramWithinASecond) {
@@ -326,7 +336,7 @@ TEST_F(TerminalEnds, AnInterruptFromOutsideIsIgnoredWhilePollingAndBreaksLineInp
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0);
-  ExpectRestored();
+  ExpectRestored(4);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ Console::~Console() {
 }
 
 Capabilities Console::AskTerminal() {
-  terminal_.Write(StartUpQueries(session_.Info().linuxConsole));
+  terminal_.Write(session_.StartUpQueries());
   input_.ExpectReplies(true);
   Capabilities capabilities;
   auto deadline = terminal_.Now() + kQueryTimeout;
@@ -96,6 +96,7 @@ std::string Console::PollKey() {
   ReadInput();
   while (!input_.Empty()) {
     Keystroke key = input_.Pop();
+    QuitFromNotice(key);
     if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key.keyString;
   }
   if (input_.Exhausted()) EndProgram();
@@ -125,6 +126,7 @@ Keystroke Console::NextLineKey() {
   for (;;) {
     while (!input_.Empty()) {
       Keystroke key = input_.Pop();
+      QuitFromNotice(key);
       if (key.event == KeyEvent::kBreak) return key;
       if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key;
     }
@@ -225,6 +227,13 @@ void Console::HitAnyKeyToReturn() {
   input_.Clear();
   WaitForNewKeyPress(input_.KeyPresses());
   screen_.LineBreak();
+}
+
+void Console::QuitFromNotice(const Keystroke& key) {
+  // The notice says Ctrl+C quits: nobody can see a Break's report there.
+  bool ctrlC =
+      key.event == KeyEvent::kBreak || (key.event == KeyEvent::kKey && key.keyString == "\x03");
+  if (ctrlC && session_.ShowsNotice()) EndProgram();
 }
 
 void Console::EndProgram() {

@@ -58,6 +58,7 @@ class Console {
                 int& startRow, int startColumn);
   [[noreturn]] void Break(int row, int column);
   void HitAnyKeyToReturn();
+  void QuitFromNotice(const Keystroke& key);
   [[noreturn]] void EndProgram();
 
   Terminal& terminal_;
