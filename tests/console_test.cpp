@@ -263,6 +263,197 @@ TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynch
   }
 }
 
+// A console over its own in-memory terminal, for tables of terminals.
+struct OwnConsole {
+  OwnConsole(TerminalInfo info, std::string replies) : terminal(info) {
+    terminal.AnswerQueries(1, 1, std::move(replies));
+    console.emplace(terminal);
+    installation.emplace(*console);
+  }
+  // The bytes of the next frame.
+  std::string Frame() {
+    std::size_t before = terminal.Output().size();
+    console->Flush();
+    return terminal.Output().substr(before);
+  }
+  MemoryTerminal terminal;
+  std::optional<Console> console;
+  std::optional<ConsoleInstallation> installation;
+};
+
+TerminalInfo Sized(int rows, int columns, bool directColour = false) {
+  TerminalInfo info = Interactive();
+  info.rows = rows;
+  info.columns = columns;
+  info.directColour = directColour;
+  return info;
+}
+
+// Palette entry 1 (PC red) and 4 (PC blue), as a terminal reports them.
+std::string RedAndBlue(const char* red, const char* blue) {
+  return std::string("\x1b]4;1;") + red + "\a\x1b]4;4;" + blue + "\a";
+}
+
+TEST(Colours, ThePcColoursShowWhereverThePaletteOrDirectColourDoes) {
+  const std::string user = RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee");
+  const std::string ours = RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa");
+  const struct {
+    const char* terminal;
+    std::string replies;
+    bool directColour;
+    const char* sgr;  // for PC red on blue
+  } cases[] = {
+      {"the palette took", user + ours, false, "\x1b[0;31;44m"},
+      {"the palette took, direct colour too", user + ours, true, "\x1b[0;31;44m"},
+      {"no read-back", "", true, "\x1b[0;31;44m"},
+      {"the palette ignored, direct colour", user + user, true,
+       "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+      {"one entry ignored, direct colour", user + RedAndBlue("rgb:aaaa/0000/0000", "rgb:0/0/e"),
+       true, "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+      {"the palette ignored, no direct colour", user + user, false, "\x1b[0;31;44m"},
+  };
+  for (const auto& c : cases) {
+    OwnConsole run(Sized(25, 80, c.directColour), c.replies);
+    SetColor(4, 1);
+    PutText("x");
+    EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
+  }
+}
+
+TEST(Colours, GreyOnBlackIsTheDefaultColoursWhereTheTerminalTookThem) {
+  const std::string user = "\x1b]10;rgb:0000/0000/0000\a\x1b]11;rgb:ffff/ffff/ffff\a";
+  const struct {
+    const char* terminal;
+    std::string replies;
+    const char* sgr;
+  } cases[] = {
+      {"both took", user + "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b]11;rgb:0000/0000/0000\a", "\x1b[0m"},
+      {"the background ignored", user + "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b]11;rgb:ffff/ffff/ffff\a",
+       "\x1b[0;37;40m"},
+      {"no read-back", user, "\x1b[0;37;40m"},
+      {"no answer", "", "\x1b[0;37;40m"},
+  };
+  for (const auto& c : cases) {
+    OwnConsole run(Interactive(), c.replies);
+    Locate(3, 1);
+    PutText("x");
+    EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
+    // They go back as found whether or not they took.
+    std::size_t before = run.terminal.Output().size();
+    run.console->HandBack();
+    std::string tail = run.terminal.Output().substr(before);
+    if (!c.replies.empty()) {
+      EXPECT_NE(tail.find(user), std::string::npos) << c.terminal;
+    } else {
+      EXPECT_NE(tail.find("\x1b]110\a\x1b]111\a"), std::string::npos) << c.terminal;
+    }
+  }
+}
+
+TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
+  OwnConsole run(Interactive(),
+                 RedAndBlue("rgb:cdcd/0000/0000", "#0000ee") + "\x1b]12;rgb:8080/0000/8080\x1b\\");
+  const std::string& out = run.terminal.Output();
+  auto count = [&out](std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\x1b]4;1;rgb:aa/00/00\a"), 1u);  // with the queries only
+  run.terminal.TypeWhenIdle("\r");
+  Locate(4, 1);
+  AskLine("");  // the cursor shows: its colour is set
+  std::size_t before = out.size();
+  run.console->HandBack();
+  std::string tail = out.substr(before);
+  EXPECT_NE(tail.find("\x1b]4;1;rgb:cdcd/0000/0000\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]4;4;#0000ee\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]12;rgb:8080/0000/8080\a"), std::string::npos);
+  for (int n = 0; n < 16; ++n) {
+    bool reported = n == 1 || n == 4;
+    EXPECT_EQ(tail.find("\x1b]104;" + std::to_string(n) + "\a") == std::string::npos, reported)
+        << n;
+  }
+  EXPECT_EQ(tail.find("\x1b]104\a"), std::string::npos);
+  EXPECT_EQ(count("\x1b]104\x1b\\"), 0u);
+}
+
+TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBackAsFound) {
+  terminal.TypeWhenIdle("ab\r");
+  Start();
+  SetColor(14, 1);
+  ClearScreen();
+  Locate(4, 1);
+  AskLine("Q");
+  const std::string& out = terminal.Output();
+  std::size_t coloured = out.find("\x1b]12;rgb:ff/ff/55\a");
+  ASSERT_NE(coloured, std::string::npos);
+  EXPECT_LT(coloured, out.find("\x1b[?25h"));
+  std::size_t before = out.size();
+  console->HandBack();
+  EXPECT_NE(out.find("\x1b]112\a", before), std::string::npos);  // not reported: reset
+}
+
+TEST(SmallWindow, TwentyFourRowsShowTheScreenWhileTheBottomRowIsBlank) {
+  OwnConsole run(Sized(24, 80), "");
+  ClearScreen();
+  Locate(24, 1);
+  PutText("row 24");
+  std::string frame = run.Frame();
+  EXPECT_NE(frame.find("row 24"), std::string::npos);
+  EXPECT_EQ(frame.find("Please"), std::string::npos);
+  Locate(25, 1);
+  PutText("status");
+  frame = run.Frame();
+  EXPECT_NE(frame.find("and 25 rows high"), std::string::npos) << testing::PrintToString(frame);
+  EXPECT_EQ(frame.find("status"), std::string::npos);
+  Locate(25, 1);
+  PutText("      ");  // blanks again: the screen comes back
+  frame = run.Frame();
+  EXPECT_EQ(frame.find("Please"), std::string::npos);
+  EXPECT_NE(frame.find("row 24"), std::string::npos);
+}
+
+TEST(SmallWindow, TheNoticeSaysHowToQuitAndCtrlCDoes) {
+  const struct {
+    int rows, columns;
+    const char* notice;  // none: no notice, Ctrl+C is a key
+  } cases[] = {
+      {25, 80, nullptr},
+      {24, 80, nullptr},
+      {25, 79, "and 24 rows high,\r\nor press Ctrl+C to quit."},
+      {23, 80, "and 24 rows high,\r\nor press Ctrl+C to quit."},
+  };
+  for (const auto& c : cases) {
+    std::string where = std::to_string(c.rows) + "x" + std::to_string(c.columns);
+    for (bool lineInput : {false, true}) {
+      OwnConsole run(Sized(c.rows, c.columns), "");
+      run.terminal.Type("x");
+      run.terminal.Type("\x03");
+      run.terminal.Type("\r");
+      std::string frame = run.Frame();
+      EXPECT_EQ(frame.find("Ctrl+C") != std::string::npos, c.notice != nullptr) << where;
+      if (c.notice) {
+        EXPECT_NE(frame.find(c.notice), std::string::npos) << where;
+      }
+      if (lineInput) {
+        // Elsewhere Ctrl+C is Break in line input, which waits for a key.
+        if (!c.notice) continue;
+        EXPECT_THROW(AskLine("Q"), ProgramEnd) << where;
+        EXPECT_EQ(run.console->Model().At(1, 5).ch, ' ') << "no *Break* behind the notice";
+        continue;
+      }
+      // Other keys go on to the program, drawn once the window is large enough.
+      EXPECT_EQ(PollKey(), "x") << where;
+      if (c.notice) {
+        EXPECT_THROW(PollKey(), ProgramEnd) << where;
+      } else {
+        EXPECT_EQ(PollKey(), "\x03") << where;
+      }
+    }
+  }
+}
+
 TEST_F(ConsoleTest, OneWritePerFrame) {
   Start();
   int before = terminal.Writes();

@@ -256,6 +256,33 @@ TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
   EXPECT_GT(out.rfind("\x1b[<u"), out.rfind("\x1b[>27u"));  // popped at the end
 }
 
+TEST_F(EndToEnd, TwentyFourRowsShowTheWholeChooser) {
+  Launch({COLORDEMO_BINARY}, 24, 80);
+  ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  EXPECT_EQ(session->Output().find("Please make"), std::string::npos);
+  EXPECT_EQ(session->Screen().RowText(1, 24, 54), " TAMBORIX Color Selection Demo ");
+  EXPECT_EQ(session->Screen().RowText(13, 50, 54), "\xb3Txt\xb3");
+  session->Signal(SIGTERM);
+  ASSERT_TRUE(session->WaitExit().has_value());
+  // The prompt's fresh row below the chooser took one scroll.
+  EXPECT_EQ(session->Screen().RowText(23, 58, 72), " ENTER Selects ");
+  EXPECT_EQ(session->Screen().CursorRow(), 24);
+  EXPECT_EQ(session->Screen().CursorColumn(), 1);
+  EXPECT_EQ(session->Screen().RowText(24), std::string(80, ' '));
+}
+
+TEST_F(EndToEnd, TwentyFourRowsShowTheNoticeWhileTheBottomRowIsUsedAndCtrlCQuits) {
+  Launch({CONSOLE_CHECK_BINARY, "ask"}, 24, 80);  // it writes on row 25
+  ASSERT_TRUE(session->WaitFor(Shows(3, 1, "and 25 rows high,")));
+  EXPECT_EQ(session->Screen().RowText(4, 1, 24), "or press Ctrl+C to quit.");
+  session->Send("\x03");
+  ExpectCleanEnd();
+  EXPECT_EQ(session->Screen().CursorRow(), 5);  // below the notice
+  EXPECT_EQ(session->Screen().CursorColumn(), 1);
+}
+
 TEST_F(EndToEnd, ATerminalThatAnswersNoQueriesDoesNotStallTheStart) {
   // Output to the terminal but keys from a pipe: no queries are sent.
   Launch({"/bin/sh", "-c", std::string("printf '\\r\\r\\r' | ") + COLORDEMO_BINARY});

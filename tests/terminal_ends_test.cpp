@@ -263,6 +263,7 @@ TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndKeepsTheKeys) {
   ASSERT_TRUE(session->WaitFor(kChooserReady));
   session->Resize(20, 60);
   ASSERT_TRUE(session->WaitFor(Shows(2, 1, "at least 80 columns wide")));
+  EXPECT_EQ(session->Screen().RowText(4, 1, 24), "or press Ctrl+C to quit.");
   session->Send("\x1b[C");
   session->Send("\x1b[B");
   session->Settle();
