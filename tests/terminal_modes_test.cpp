@@ -26,17 +26,17 @@ TEST(TerminalModes, TheConsoleModesOnATerminalWithEverything) {
   capabilities.found.foreground = "rgb:ffff/ffff/ffff";
   TerminalModes modes = ConsoleModes(false, capabilities);
   std::string enter = modes.Enter();
-  // One entry per sequence, BEL-terminated; then the default colours.
-  EXPECT_TRUE(enter.starts_with("\x1b[?25l\x1b]4;0;rgb:00/00/00\a\x1b]4;1;rgb:aa/00/00\a"));
+  // The default colours, then the palette one entry per sequence,
+  // BEL-terminated.
   EXPECT_TRUE(
-      enter.ends_with("\x1b]4;15;rgb:ff/ff/ff\a\x1b]10;rgb:aa/aa/aa\a"
-                      "\x1b]11;rgb:00/00/00\a\x1b[1;24r\x1b[>27u"));
+      enter.starts_with("\x1b[?25l\x1b]10;rgb:aa/aa/aa\a\x1b]11;rgb:00/00/00\a"
+                        "\x1b]4;0;rgb:00/00/00\a\x1b]4;1;rgb:aa/00/00\a"));
+  EXPECT_TRUE(enter.ends_with("\x1b]4;15;rgb:ff/ff/ff\a\x1b[1;24r\x1b[>27u"));
   EXPECT_EQ(modes.EnterAgain(), enter.substr(0, enter.size() - 6));
   EXPECT_EQ(modes.Enter({Mode::kPalette, Mode::kDefaultColours}), "\x1b[?25l\x1b[1;24r\x1b[>27u");
-  std::string leave =
-      "\x1b[?2026l\x1b[<u\x1b[r\x1b[0m\x1b]10;rgb:ffff/ffff/ffff\a\x1b]111\a"
-      "\x1b]4;0;rgb:1e1e/1e1e/1e1e\a";
+  std::string leave = "\x1b[?2026l\x1b[<u\x1b[r\x1b[0m\x1b]4;0;rgb:1e1e/1e1e/1e1e\a";
   for (int n = 1; n < 16; ++n) leave += "\x1b]104;" + std::to_string(n) + "\a";
+  leave += "\x1b]10;rgb:ffff/ffff/ffff\a\x1b]111\a";
   EXPECT_EQ(modes.Leave(), leave + "\x1b[?25h");
 }
 

@@ -16,14 +16,16 @@ namespace colordemo {
 
 // In the order they are entered. The prompt's row comes first so that the
 // cursor goes there last, once nothing else moves it; the cursor's shape
-// and colour next, so that they are given back once the cursor shows.
+// and colour next, so that they are given back once the cursor shows. The
+// default colours come before the palette: a terminal whose default
+// background is a palette entry then ends with that entry as set.
 enum class Mode {
   kPromptRow,
   kCursorShape,
   kCursorColour,
   kHiddenCursor,
-  kPalette,
   kDefaultColours,
+  kPalette,
   kScrollRegion,
   kKeyboardFlags,
   kSynchronizedOutput,

@@ -57,7 +57,7 @@ TerminalSession::TerminalSession(Terminal& terminal)
 std::string TerminalSession::StartUpQueries() {
   if (info_.linuxConsole) return colordemo::StartUpQueries(true);
   coloursSent_ = true;
-  std::string colours = PaletteSequence(false) + DefaultColoursSequence();
+  std::string colours = DefaultColoursSequence() + PaletteSequence(false);
   terminal_.SetModeSequences(colours,
                              PaletteRestore(false, {}) + DefaultColoursRestore(ReportedColours{}));
   return colordemo::StartUpQueries(false, colours);
