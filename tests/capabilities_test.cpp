@@ -150,22 +150,25 @@ TEST(Capabilities, ColourSpecificationsAsTerminalsWriteThem) {
   EXPECT_EQ(RgbSpec(Rgb{0xaa, 0x05, 0xff}), "rgb:aa/05/ff");
 }
 
-TEST(Capabilities, TheColoursAreSetBetweenTheirReadingAndTheirReadingBack) {
-  const std::string set = "<set>";
-  std::string queries = StartUpQueries(false, set);
-  std::size_t at = queries.find(set);
-  ASSERT_NE(at, std::string::npos);
+TEST(Capabilities, TheColoursAreAskedAtTheStartAndAgainOnceSet) {
+  const std::string queries = StartUpQueries(false), check = ColourCheck("<set>");
+  EXPECT_EQ(queries.find("<set>"), std::string::npos);
+  EXPECT_TRUE(check.starts_with("<set>"));
   for (int n = 0; n < 16; ++n) {
     // One entry per query: some terminals answer only the first of several.
     std::string query = "\x1b]4;" + std::to_string(n) + ";?\a";
-    EXPECT_LT(queries.find(query), at) << n;
-    EXPECT_GT(queries.rfind(query), at) << n;
+    EXPECT_NE(queries.find(query), std::string::npos) << n;
+    EXPECT_NE(check.find(query), std::string::npos) << n;
   }
-  EXPECT_LT(queries.find("\x1b]10;?\a"), at);
-  EXPECT_GT(queries.rfind("\x1b]11;?\a"), at);
-  EXPECT_LT(queries.find("\x1b]12;?\a"), at);
-  EXPECT_EQ(queries.find("\x1b]12;?\a"), queries.rfind("\x1b]12;?\a"));  // the cursor's is not set
-  EXPECT_EQ(StartUpQueries(true, set).find("\x1b]"), std::string::npos);
+  for (const char* query : {"\x1b]10;?\a", "\x1b]11;?\a"}) {
+    EXPECT_NE(queries.find(query), std::string::npos);
+    EXPECT_NE(check.find(query), std::string::npos);
+  }
+  // The cursor's colour is asked once: it is not set there.
+  EXPECT_NE(queries.find("\x1b]12;?\a"), std::string::npos);
+  EXPECT_EQ(check.find("\x1b]12"), std::string::npos);
+  EXPECT_TRUE(check.ends_with("\x1b[c"));
+  EXPECT_EQ(StartUpQueries(true).find("\x1b]"), std::string::npos);
 }
 
 TEST(Capabilities, TheLinuxConsoleIsNotAskedForTheCursorShape) {

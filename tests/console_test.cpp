@@ -265,8 +265,9 @@ TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynch
 
 // A console over its own in-memory terminal, for tables of terminals.
 struct OwnConsole {
-  OwnConsole(TerminalInfo info, std::string replies) : terminal(info) {
-    terminal.AnswerQueries(1, 1, std::move(replies));
+  // `replies` to the start-up queries, `readBack` to the colours' check.
+  OwnConsole(TerminalInfo info, std::string replies, std::string readBack = {}) : terminal(info) {
+    terminal.AnswerQueries(1, 1, std::move(replies), std::move(readBack));
     console.emplace(terminal);
     installation.emplace(*console);
   }
@@ -281,11 +282,10 @@ struct OwnConsole {
   std::optional<ConsoleInstallation> installation;
 };
 
-TerminalInfo Sized(int rows, int columns, bool directColour = false) {
+TerminalInfo Sized(int rows, int columns) {
   TerminalInfo info = Interactive();
   info.rows = rows;
   info.columns = columns;
-  info.directColour = directColour;
   return info;
 }
 
@@ -299,21 +299,19 @@ TEST(Colours, ThePcColoursShowWhereverThePaletteOrDirectColourDoes) {
   const std::string ours = RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa");
   const struct {
     const char* terminal;
-    std::string replies;
-    bool directColour;
+    std::string readBack;
     const char* sgr;  // for PC red on blue
   } cases[] = {
-      {"the palette took", user + ours, false, "\x1b[0;31;44m"},
-      {"the palette took, direct colour too", user + ours, true, "\x1b[0;31;44m"},
-      {"no read-back", "", true, "\x1b[0;31;44m"},
-      {"the palette ignored, direct colour", user + user, true,
+      {"the palette took", ours, "\x1b[0;31;44m"},
+      {"no read-back", "", "\x1b[0;31;44m"},
+      {"a read-back in another form", RedAndBlue("red", "blue"), "\x1b[0;31;44m"},
+      // As zutty does: the palette as it was, so the colours go as 24-bit.
+      {"the palette ignored", user, "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+      {"one entry ignored", RedAndBlue("rgb:aaaa/0000/0000", "rgb:0/0/e"),
        "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
-      {"one entry ignored, direct colour", user + RedAndBlue("rgb:aaaa/0000/0000", "rgb:0/0/e"),
-       true, "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
-      {"the palette ignored, no direct colour", user + user, false, "\x1b[0;31;44m"},
   };
   for (const auto& c : cases) {
-    OwnConsole run(Sized(25, 80, c.directColour), c.replies);
+    OwnConsole run(Interactive(), user, c.readBack);
     SetColor(4, 1);
     PutText("x");
     EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
@@ -324,17 +322,17 @@ TEST(Colours, GreyOnBlackIsTheDefaultColoursWhereTheTerminalTookThem) {
   const std::string user = "\x1b]10;rgb:0000/0000/0000\a\x1b]11;rgb:ffff/ffff/ffff\a";
   const struct {
     const char* terminal;
-    std::string replies;
+    std::string replies, readBack;
     const char* sgr;
   } cases[] = {
-      {"both took", user + "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b]11;rgb:0000/0000/0000\a", "\x1b[0m"},
-      {"the background ignored", user + "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b]11;rgb:ffff/ffff/ffff\a",
+      {"both took", user, "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b]11;rgb:0000/0000/0000\a", "\x1b[0m"},
+      {"the background ignored", user, "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b]11;rgb:ffff/ffff/ffff\a",
        "\x1b[0;37;40m"},
-      {"no read-back", user, "\x1b[0;37;40m"},
-      {"no answer", "", "\x1b[0;37;40m"},
+      {"no read-back", user, "", "\x1b[0;37;40m"},
+      {"no answer", "", "", "\x1b[0;37;40m"},
   };
   for (const auto& c : cases) {
-    OwnConsole run(Interactive(), c.replies);
+    OwnConsole run(Interactive(), c.replies, c.readBack);
     Locate(3, 1);
     PutText("x");
     EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
@@ -359,7 +357,10 @@ TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
     for (auto at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("\x1b]4;1;rgb:aa/00/00\a"), 1u);  // with the queries only
+  // Set once, after the start-up replies: a terminal that answers colour
+  // queries only once it has read everything would report ours as the user's.
+  EXPECT_EQ(count("\x1b]4;1;rgb:aa/00/00\a"), 1u);
+  EXPECT_LT(out.find("\x1b[c"), out.find("\x1b]4;1;rgb:aa/00/00\a"));
   run.terminal.TypeWhenIdle("\r");
   Locate(4, 1);
   AskLine("");  // the cursor shows: its colour is set

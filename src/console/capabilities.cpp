@@ -82,16 +82,21 @@ void TakeColourReply(Capabilities& capabilities, std::string_view body) {
 
 }  // namespace
 
-std::string StartUpQueries(bool linuxConsole, std::string_view coloursToSet) {
+std::string StartUpQueries(bool linuxConsole) {
   std::string queries = "\x1b[6n\x1b[?u";
   if (!linuxConsole) {
     queries += "\x1bP$q q\x1b\\";
     AppendColourQueries(queries, true);
-    queries += coloursToSet;
-    AppendColourQueries(queries, false);
   }
   queries += "\x1b[?2026$p\x1b[c";
   return queries;
+}
+
+std::string ColourCheck(std::string_view coloursToSet) {
+  std::string out(coloursToSet);
+  AppendColourQueries(out, false);
+  out += "\x1b[c";
+  return out;
 }
 
 void TakeReply(Capabilities& capabilities, const Keystroke& reply) {

@@ -52,9 +52,23 @@ Console::~Console() {
 }
 
 Capabilities Console::AskTerminal() {
-  terminal_.Write(session_.StartUpQueries());
+  terminal_.Write(StartUpQueries(session_.Info().linuxConsole));
   input_.ExpectReplies(true);
   Capabilities capabilities;
+  AwaitAttributes(capabilities);
+  // Only a terminal that answers is asked whether our colours took.
+  if (capabilities.answered) {
+    if (std::string check = session_.ColourCheck(); !check.empty()) {
+      capabilities.answered = false;
+      terminal_.Write(check);
+      AwaitAttributes(capabilities);
+    }
+  }
+  input_.ExpectReplies(false);
+  return capabilities;
+}
+
+void Console::AwaitAttributes(Capabilities& capabilities) {
   auto deadline = terminal_.Now() + kQueryTimeout;
   while (!capabilities.answered && !input_.InputEnded()) {
     auto now = terminal_.Now();
@@ -63,8 +77,6 @@ Capabilities Console::AskTerminal() {
     ReadInput();
     for (const Keystroke& reply : input_.TakeReplies()) TakeReply(capabilities, reply);
   }
-  input_.ExpectReplies(false);
-  return capabilities;
 }
 
 void Console::ReadInput() {

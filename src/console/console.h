@@ -50,6 +50,8 @@ class Console {
 
  private:
   Capabilities AskTerminal();
+  // Takes replies until the attributes reply ends them, or the wait runs out.
+  void AwaitAttributes(Capabilities& capabilities);
   void ReadInput();
   void WaitForInput();
   void WaitForNewKeyPress(std::uint64_t before);

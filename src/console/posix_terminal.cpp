@@ -351,9 +351,6 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   info_.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
   const char* term = std::getenv("TERM");
   info_.linuxConsole = term && std::strcmp(term, "linux") == 0;
-  const char* colourTerm = std::getenv("COLORTERM");
-  info_.directColour = colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 ||
-                                      std::strcmp(colourTerm, "24bit") == 0);
   info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
   info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
   winsize size{};

@@ -15,7 +15,6 @@ struct TerminalInfo {
   bool outputIsTerminal = false;
   bool utf8 = true;
   bool linuxConsole = false;
-  bool directColour = false;  // 24-bit colour, as the environment says (COLORTERM)
   int rows = 25;
   int columns = 80;
 

@@ -27,7 +27,7 @@ bool Confirmed(const std::optional<std::string>& readBack, Rgb wanted) {
   return readBack && ParseColourSpec(*readBack) == wanted;
 }
 
-ColourStyle ColoursThatTook(const Capabilities& capabilities, bool directColour) {
+ColourStyle ColoursThatTook(const Capabilities& capabilities) {
   bool paletteTook = true;
   for (int ansi = 0; ansi < 16; ++ansi) {
     paletteTook =
@@ -39,7 +39,9 @@ ColourStyle ColoursThatTook(const Capabilities& capabilities, bool directColour)
   // terminal that ignores them, black would show in the user's background.
   style.defaultColours = Confirmed(capabilities.readBack.foreground, kPcRgb[7]) &&
                          Confirmed(capabilities.readBack.background, kPcRgb[0]);
-  style.directColour = !paletteTook && directColour;
+  // A read-back that names other colours comes from a terminal that answers
+  // the palette queries: each such terminal measured draws 24-bit colour.
+  style.directColour = !paletteTook;
   return style;
 }
 
@@ -54,13 +56,13 @@ TerminalSession::TerminalSession(Terminal& terminal)
       info_(terminal.Info()),
       renderOptions_{info_.utf8, info_.linuxConsole, info_.columns, info_.rows, {}, false} {}
 
-std::string TerminalSession::StartUpQueries() {
-  if (info_.linuxConsole) return colordemo::StartUpQueries(true);
+std::string TerminalSession::ColourCheck() {
+  if (info_.linuxConsole) return {};
   coloursSent_ = true;
   std::string colours = DefaultColoursSequence() + PaletteSequence(false);
   terminal_.SetModeSequences(colours,
                              PaletteRestore(false, {}) + DefaultColoursRestore(ReportedColours{}));
-  return colordemo::StartUpQueries(false, colours);
+  return colordemo::ColourCheck(colours);
 }
 
 bool TerminalSession::NeedsNotice(const Screen& screen) const {
@@ -76,7 +78,7 @@ bool TerminalSession::NeedsNotice(const Screen& screen) const {
 void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen) {
   capabilities_ = capabilities;
   modes_ = ConsoleModes(info_.linuxConsole, capabilities);
-  renderOptions_.colours = ColoursThatTook(capabilities, info_.directColour);
+  renderOptions_.colours = ColoursThatTook(capabilities);
   renderOptions_.cursorColour = !info_.linuxConsole;
   // A terminal that does not say where its cursor is is taken to have it on
   // the bottom row, where a shell's prompt usually is, so nothing above gets

@@ -22,11 +22,10 @@ class TerminalSession {
 
   const TerminalInfo& Info() const { return info_; }
 
-  // The start-up queries to send. Our colours are set between the reading
-  // of the user's and their reading back, so that one round trip tells what
-  // to give back and what took; until the replies are in, every end resets
-  // what was set.
-  std::string StartUpQueries();
+  // Once the start-up replies are in: the bytes that set our colours and
+  // ask them back, to tell what took (none on the Linux console). Until the
+  // user's colours are taken over, every end resets what was set.
+  std::string ColourCheck();
   // Switches the modes on; the screen takes the terminal as found, with the
   // cursor where the terminal reported it.
   void TakeOver(const Capabilities& capabilities, Screen& screen);
