@@ -85,19 +85,16 @@ TEST(Capabilities, ColourRepliesGiveTheUsersColoursFirstAndWhatTookSecond) {
   // with; kitty with ST.
   Capabilities c = Read(
       "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\x1b\\"
-      "\x1b]10;rgb:0000/0000/0000\a\x1b]11;rgb:ffff/ffff/ffff\a\x1b]12;rgb:8080/0000/8080\a"
-      "\x1b]4;1;rgb:aaaa/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\a"
-      "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b[?62c");
+      "\x1b]12;rgb:8080/0000/8080\a"
+      "\x1b]4;1;rgb:aaaa/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\a\x1b]10;rgb:aaaa/aaaa/aaaa\a"
+      "\x1b[?62c");
   EXPECT_EQ(c.found.palette[1], "rgb:cdcd/0000/0000");
   EXPECT_EQ(c.found.palette[12], "rgb:5c5c/5c5c/ffff");
   EXPECT_EQ(c.found.palette[0], std::nullopt);
-  EXPECT_EQ(c.found.foreground, "rgb:0000/0000/0000");
-  EXPECT_EQ(c.found.background, "rgb:ffff/ffff/ffff");
   EXPECT_EQ(c.found.cursor, "rgb:8080/0000/8080");
   EXPECT_EQ(c.readBack.palette[1], "rgb:aaaa/0000/0000");
   EXPECT_EQ(c.readBack.palette[12], "rgb:5c5c/5c5c/ffff");
-  EXPECT_EQ(c.readBack.foreground, "rgb:aaaa/aaaa/aaaa");
-  EXPECT_EQ(c.readBack.background, std::nullopt);
+  EXPECT_EQ(c.readBack.cursor, std::nullopt);  // an unasked default colour is no cursor colour
   EXPECT_TRUE(c.answered);
 }
 
@@ -159,10 +156,6 @@ TEST(Capabilities, TheColoursAreAskedAtTheStartAndAgainOnceSet) {
     std::string query = "\x1b]4;" + std::to_string(n) + ";?\a";
     EXPECT_NE(queries.find(query), std::string::npos) << n;
     EXPECT_NE(check.find(query), std::string::npos) << n;
-  }
-  for (const char* query : {"\x1b]10;?\a", "\x1b]11;?\a"}) {
-    EXPECT_NE(queries.find(query), std::string::npos);
-    EXPECT_NE(check.find(query), std::string::npos);
   }
   // The cursor's colour is asked once: it is not set there.
   EXPECT_NE(queries.find("\x1b]12;?\a"), std::string::npos);

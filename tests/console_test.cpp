@@ -4,6 +4,7 @@
 
 #include "console/text.h"
 #include "support/console_fixture.h"
+#include "support/emulator.h"
 
 namespace colordemo::test_support {
 namespace {
@@ -259,7 +260,7 @@ TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynch
     before = terminal.Output().size();
     console->HandBack();
     // An update cut short by an end is closed first.
-    EXPECT_EQ(terminal.Output().substr(before).starts_with("\x1b[?2026l"), c.wrapped);
+    EXPECT_EQ(terminal.Output().find("\x1b[?2026l\x1b[r", before) != std::string::npos, c.wrapped);
   }
 }
 
@@ -318,34 +319,28 @@ TEST(Colours, ThePcColoursShowWhereverThePaletteOrDirectColourDoes) {
   }
 }
 
-TEST(Colours, GreyOnBlackIsTheDefaultColoursWhereTheTerminalTookThem) {
-  const std::string user = "\x1b]10;rgb:0000/0000/0000\a\x1b]11;rgb:ffff/ffff/ffff\a";
-  const struct {
-    const char* terminal;
-    std::string replies, readBack;
-    const char* sgr;
-  } cases[] = {
-      {"both took", user, "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b]11;rgb:0000/0000/0000\a", "\x1b[0m"},
-      {"the background ignored", user, "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b]11;rgb:ffff/ffff/ffff\a",
-       "\x1b[0;37;40m"},
-      {"no read-back", user, "", "\x1b[0;37;40m"},
-      {"no answer", "", "", "\x1b[0;37;40m"},
-  };
-  for (const auto& c : cases) {
-    OwnConsole run(Interactive(), c.replies, c.readBack);
-    Locate(3, 1);
-    PutText("x");
-    EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
-    // They go back as found whether or not they took.
-    std::size_t before = run.terminal.Output().size();
-    run.console->HandBack();
-    std::string tail = run.terminal.Output().substr(before);
-    if (!c.replies.empty()) {
-      EXPECT_NE(tail.find(user), std::string::npos) << c.terminal;
-    } else {
-      EXPECT_NE(tail.find("\x1b]110\a\x1b]111\a"), std::string::npos) << c.terminal;
-    }
+TEST(Colours, AtTheEndBlackAndGreyAreDrawnAgainInTheTerminalsDefaults) {
+  OwnConsole run(Interactive(), "");
+  SetColor(7, 0);
+  ClearScreen();
+  Locate(3, 1);
+  PutText("grey");
+  SetColor(4, 1);
+  PutText("red");
+  Emulator screen;
+  screen.Feed(run.Frame());
+  EXPECT_EQ(screen.At(3, 1).bg, 0);  // palette black meanwhile
+  EXPECT_EQ(screen.At(10, 10).bg, 0);
+  std::size_t before = run.terminal.Output().size();
+  run.console->HandBack();
+  screen.Feed(run.terminal.Output().substr(before));
+  for (auto [row, column] : {std::pair{3, 1}, {3, 4}, {10, 10}, {25, 80}}) {
+    EXPECT_EQ(screen.At(row, column).fg, -1) << row << "," << column;
+    EXPECT_EQ(screen.At(row, column).bg, -1) << row << "," << column;
   }
+  EXPECT_EQ(screen.RowText(3, 1, 7), "greyred");
+  EXPECT_EQ(screen.At(3, 5).fg, 4);
+  EXPECT_EQ(screen.At(3, 5).bg, 1);
 }
 
 TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {

@@ -210,7 +210,9 @@ TEST_F(EndToEnd, BlinkStageResultScreenAndTheEnd) {
   ExpectCleanEnd();
   EXPECT_EQ(session->Screen().RowText(2, 1, 31), "Make Another Color Selection? n");
   EXPECT_EQ(session->Screen().CursorRow(), 3);
-  EXPECT_EQ(session->Screen().At(2, 1).fg, 7);
+  // Grey on black stays on view in the terminal's own default colours.
+  EXPECT_EQ(session->Screen().At(2, 1).fg, -1);
+  EXPECT_EQ(session->Screen().At(2, 1).bg, -1);
 }
 
 TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRest) {

@@ -35,7 +35,6 @@ class TerminalEnds : public ::testing::Test {
     // The emulator reports no colours: each that was set is reset alone.
     std::string reset = "\x1b[r\x1b[0m";
     for (int n = 0; n < 16; ++n) reset += "\x1b]104;" + std::to_string(n) + "\a";
-    reset += "\x1b]110\a\x1b]111\a";
     EXPECT_NE(out.rfind(reset), std::string::npos) << "no reset of scroll region and colours";
     EXPECT_EQ(session->Screen().CursorRow(), promptRow);
     EXPECT_EQ(session->Screen().CursorColumn(), 1);
@@ -247,8 +246,7 @@ TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   session->Signal(SIGUSR1);  // fg
   ASSERT_TRUE(session->WaitFor(kChooserReady));
   // Ours again on resume.
-  EXPECT_NE(session->Output().find("\x1b]11;rgb:00/00/00\a\x1b]4;0;rgb:00/00/00\a", suspended),
-            std::string::npos);
+  EXPECT_NE(session->Output().find("\x1b]4;0;rgb:00/00/00\a", suspended), std::string::npos);
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
   EXPECT_EQ(session->Screen().RowText(13, 50, 54), "\xb3Txt\xb3");
   EXPECT_EQ(session->Screen().RowText(5, 7, 9), "Txt");

@@ -23,20 +23,15 @@ TEST(TerminalModes, TheConsoleModesOnATerminalWithEverything) {
   Capabilities capabilities;
   capabilities.kittyKeyboard = capabilities.synchronizedOutput = true;
   capabilities.found.palette[0] = "rgb:1e1e/1e1e/1e1e";
-  capabilities.found.foreground = "rgb:ffff/ffff/ffff";
   TerminalModes modes = ConsoleModes(false, capabilities);
   std::string enter = modes.Enter();
-  // The default colours, then the palette one entry per sequence,
-  // BEL-terminated.
-  EXPECT_TRUE(
-      enter.starts_with("\x1b[?25l\x1b]10;rgb:aa/aa/aa\a\x1b]11;rgb:00/00/00\a"
-                        "\x1b]4;0;rgb:00/00/00\a\x1b]4;1;rgb:aa/00/00\a"));
+  // The palette one entry per sequence, BEL-terminated.
+  EXPECT_TRUE(enter.starts_with("\x1b[?25l\x1b]4;0;rgb:00/00/00\a\x1b]4;1;rgb:aa/00/00\a"));
   EXPECT_TRUE(enter.ends_with("\x1b]4;15;rgb:ff/ff/ff\a\x1b[1;24r\x1b[>27u"));
   EXPECT_EQ(modes.EnterAgain(), enter.substr(0, enter.size() - 6));
-  EXPECT_EQ(modes.Enter({Mode::kPalette, Mode::kDefaultColours}), "\x1b[?25l\x1b[1;24r\x1b[>27u");
+  EXPECT_EQ(modes.Enter({Mode::kPalette}), "\x1b[?25l\x1b[1;24r\x1b[>27u");
   std::string leave = "\x1b[?2026l\x1b[<u\x1b[r\x1b[0m\x1b]4;0;rgb:1e1e/1e1e/1e1e\a";
   for (int n = 1; n < 16; ++n) leave += "\x1b]104;" + std::to_string(n) + "\a";
-  leave += "\x1b]10;rgb:ffff/ffff/ffff\a\x1b]111\a";
   EXPECT_EQ(modes.Leave(), leave + "\x1b[?25h");
 }
 
@@ -60,16 +55,13 @@ TEST(TerminalModes, ThePaletteGoesBackAsReportedAndOnlyTheRestIsReset) {
   EXPECT_EQ(PaletteRestore(true, found), "\x1b]R");
 }
 
-TEST(TerminalModes, DefaultAndCursorColoursGoBackAsFoundOrAreReset) {
+TEST(TerminalModes, TheCursorColourGoesBackAsFoundOrIsReset) {
   ReportedColours found;
-  EXPECT_EQ(DefaultColoursRestore(found), "\x1b]110\a\x1b]111\a");
   EXPECT_EQ(CursorColourRestore(found), "\x1b]112\a");
-  found.foreground = "rgb:0000/0000/0000";
-  found.background = "rgb:ffff/ffff/dddd";
   found.cursor = "rgb:0000/0000/0000";
-  EXPECT_EQ(DefaultColoursRestore(found),
-            "\x1b]10;rgb:0000/0000/0000\a\x1b]11;rgb:ffff/ffff/dddd\a");
   EXPECT_EQ(CursorColourRestore(found), "\x1b]12;rgb:0000/0000/0000\a");
+  found.cursor = "";  // reported in a form that cannot be sent back
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]112\a");
 }
 
 TEST(TerminalModes, ThePromptGoesToTheStartOfItsRowScrollingBelowTheBottom) {

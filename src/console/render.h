@@ -15,8 +15,7 @@ namespace colordemo {
 
 // How colours become SGR parameters.
 struct ColourStyle {
-  // The terminal's default colours are the PC's grey on black: those two
-  // are drawn as the defaults, and look like the user's once given back.
+  // The PC's grey on black are drawn as the terminal's default colours.
   bool defaultColours = false;
   // The palette did not take: the PC colours go as 24-bit colour instead.
   bool directColour = false;

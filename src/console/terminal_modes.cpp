@@ -83,14 +83,6 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
   return out;
 }
 
-std::string DefaultColoursSequence() {
-  return Osc("10", RgbSpec(kPcRgb[7])) + Osc("11", RgbSpec(kPcRgb[0]));
-}
-
-std::string DefaultColoursRestore(const ReportedColours& found) {
-  return GiveBack("10", "110", found.foreground) + GiveBack("11", "111", found.background);
-}
-
 std::string CursorColourRestore(const ReportedColours& found) {
   return GiveBack("12", "112", found.cursor);
 }
@@ -100,11 +92,6 @@ TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities) 
   modes.Set(Mode::kHiddenCursor, "\x1b[?25l", "\x1b[?25h");
   modes.Set(Mode::kPalette, PaletteSequence(linuxConsole),
             PaletteRestore(linuxConsole, capabilities.found));
-  // The Linux console's default colours are palette entries 7 and 0.
-  if (!linuxConsole) {
-    modes.Set(Mode::kDefaultColours, DefaultColoursSequence(),
-              DefaultColoursRestore(capabilities.found));
-  }
   // The colours go back to the terminal's own with the scroll region.
   modes.Set(Mode::kScrollRegion, "\x1b[1;24r", "\x1b[r\x1b[0m");
   if (capabilities.kittyKeyboard) {

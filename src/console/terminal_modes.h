@@ -16,15 +16,12 @@ namespace colordemo {
 
 // In the order they are entered. The prompt's row comes first so that the
 // cursor goes there last, once nothing else moves it; the cursor's shape
-// and colour next, so that they are given back once the cursor shows. The
-// default colours come before the palette: a terminal whose default
-// background is a palette entry then ends with that entry as set.
+// and colour next, so that they are given back once the cursor shows.
 enum class Mode {
   kPromptRow,
   kCursorShape,
   kCursorColour,
   kHiddenCursor,
-  kDefaultColours,
   kPalette,
   kScrollRegion,
   kKeyboardFlags,
@@ -60,16 +57,11 @@ std::string PaletteSequence(bool linuxConsole);
 // others reset one by one. The Linux console resets all at once.
 std::string PaletteRestore(bool linuxConsole, const ReportedColours& found);
 
-// The terminal's default colours as the PC's grey on black, so that cells
-// drawn in them look like the user's own once these are given back.
-std::string DefaultColoursSequence();
-std::string DefaultColoursRestore(const ReportedColours& found);
-
 // The cursor's colour back as found, or the terminal's own.
 std::string CursorColourRestore(const ReportedColours& found);
 
 // The modes of a PC text screen on this terminal: no cursor while drawing,
-// the PC palette and default colours, line feeds that scroll rows 1-24 only,
+// the PC palette, line feeds that scroll rows 1-24 only,
 // and what the terminal offers beyond that.
 TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities);
 

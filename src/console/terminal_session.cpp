@@ -23,10 +23,9 @@ bool NotRefused(const std::optional<std::string>& readBack, Rgb wanted) {
   return !rgb || *rgb == wanted;
 }
 
-bool Confirmed(const std::optional<std::string>& readBack, Rgb wanted) {
-  return readBack && ParseColourSpec(*readBack) == wanted;
-}
-
+// The palette took unless a read-back names other colours: then the PC
+// colours go as 24-bit colour. Such a read-back comes from a terminal that
+// answers the palette queries, and each one measured draws 24-bit colour.
 ColourStyle ColoursThatTook(const Capabilities& capabilities) {
   bool paletteTook = true;
   for (int ansi = 0; ansi < 16; ++ansi) {
@@ -35,12 +34,6 @@ ColourStyle ColoursThatTook(const Capabilities& capabilities) {
                                   kPcRgb[static_cast<std::size_t>(SwapRedBlue(ansi))]);
   }
   ColourStyle style;
-  // Drawing in the default colours needs both to be ours for certain: in a
-  // terminal that ignores them, black would show in the user's background.
-  style.defaultColours = Confirmed(capabilities.readBack.foreground, kPcRgb[7]) &&
-                         Confirmed(capabilities.readBack.background, kPcRgb[0]);
-  // A read-back that names other colours comes from a terminal that answers
-  // the palette queries: each such terminal measured draws 24-bit colour.
   style.directColour = !paletteTook;
   return style;
 }
@@ -59,9 +52,8 @@ TerminalSession::TerminalSession(Terminal& terminal)
 std::string TerminalSession::ColourCheck() {
   if (info_.linuxConsole) return {};
   coloursSent_ = true;
-  std::string colours = DefaultColoursSequence() + PaletteSequence(false);
-  terminal_.SetModeSequences(colours,
-                             PaletteRestore(false, {}) + DefaultColoursRestore(ReportedColours{}));
+  std::string colours = PaletteSequence(false);
+  terminal_.SetModeSequences(colours, PaletteRestore(false, {}));
   return colordemo::ColourCheck(colours);
 }
 
@@ -92,8 +84,7 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
   tooSmall_ = false;
   RegisterLateModes(screen);
   // Colours set with the queries are not set twice.
-  terminal_.Write(coloursSent_ ? modes_.Enter({Mode::kPalette, Mode::kDefaultColours})
-                               : modes_.Enter());
+  terminal_.Write(coloursSent_ ? modes_.Enter({Mode::kPalette}) : modes_.Enter());
   repaintPending_ = NeedsNotice(screen);  // shows the notice instead
   display_.row = 1;                       // the scroll region sends the cursor home
   display_.column = 1;
@@ -193,6 +184,16 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
 
 void TerminalSession::HandBack(const Screen& screen) {
   Present(screen, false);
+  if (info_.outputIsTerminal && !tooSmall_) {
+    // Cells in the PC's black and grey are drawn again in the terminal's
+    // default colours, so that once the palette is given back what stays on
+    // view has no blocks of palette black around the shell's background.
+    // (Changing the default colours while running instead would stop xterm
+    // from ever showing blinking text.)
+    renderOptions_.colours.defaultColours = true;
+    Invalidate(display_);
+    Present(screen, false);
+  }
   terminal_.Write(modes_.Leave());
   terminal_.RestoreModes();
 }
