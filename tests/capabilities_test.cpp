@@ -94,7 +94,8 @@ TEST(Capabilities, ColourRepliesGiveTheUsersColoursFirstAndWhatTookSecond) {
   EXPECT_EQ(c.found.cursor, "rgb:8080/0000/8080");
   EXPECT_EQ(c.readBack.palette[1], "rgb:aaaa/0000/0000");
   EXPECT_EQ(c.readBack.palette[12], "rgb:5c5c/5c5c/ffff");
-  EXPECT_EQ(c.readBack.cursor, std::nullopt);  // an unasked default colour is no cursor colour
+  EXPECT_EQ(c.readBack.cursor, std::nullopt);
+  EXPECT_EQ(c.found.foreground, "rgb:aaaa/aaaa/aaaa");  // a first report: the user's
   EXPECT_TRUE(c.answered);
 }
 
@@ -157,9 +158,12 @@ TEST(Capabilities, TheColoursAreAskedAtTheStartAndAgainOnceSet) {
     EXPECT_NE(queries.find(query), std::string::npos) << n;
     EXPECT_NE(check.find(query), std::string::npos) << n;
   }
-  // The cursor's colour is asked once: it is not set there.
-  EXPECT_NE(queries.find("\x1b]12;?\a"), std::string::npos);
-  EXPECT_EQ(check.find("\x1b]12"), std::string::npos);
+  // The cursor's colour and the default foreground are asked once: they
+  // are not set there.
+  for (const char* query : {"\x1b]12;?\a", "\x1b]10;?\a"}) {
+    EXPECT_NE(queries.find(query), std::string::npos);
+    EXPECT_EQ(check.find(query), std::string::npos);
+  }
   EXPECT_TRUE(check.ends_with("\x1b[c"));
   EXPECT_EQ(StartUpQueries(true).find("\x1b]"), std::string::npos);
 }

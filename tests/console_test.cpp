@@ -344,8 +344,8 @@ TEST(Colours, AtTheEndBlackAndGreyAreDrawnAgainInTheTerminalsDefaults) {
 }
 
 TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
-  OwnConsole run(Interactive(),
-                 RedAndBlue("rgb:cdcd/0000/0000", "#0000ee") + "\x1b]12;rgb:8080/0000/8080\x1b\\");
+  OwnConsole run(Interactive(), RedAndBlue("rgb:cdcd/0000/0000", "#0000ee") +
+                                    "\x1b]12;rgb:8080/0000/8080\x1b\\\x1b]10;rgb:c5c5/c8c8/c6c6\a");
   const std::string& out = run.terminal.Output();
   auto count = [&out](std::string_view what) {
     std::size_t n = 0;
@@ -364,7 +364,8 @@ TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
   std::string tail = out.substr(before);
   EXPECT_NE(tail.find("\x1b]4;1;rgb:cdcd/0000/0000\a"), std::string::npos);
   EXPECT_NE(tail.find("\x1b]4;4;#0000ee\a"), std::string::npos);
-  EXPECT_NE(tail.find("\x1b]12;rgb:8080/0000/8080\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]12;rgb:8080/0000/8080\a\x1b]10;rgb:c5c5/c8c8/c6c6\a"),
+            std::string::npos);
   for (int n = 0; n < 16; ++n) {
     bool reported = n == 1 || n == 4;
     EXPECT_EQ(tail.find("\x1b]104;" + std::to_string(n) + "\a") == std::string::npos, reported)
@@ -387,7 +388,7 @@ TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBa
   EXPECT_LT(coloured, out.find("\x1b[?25h"));
   std::size_t before = out.size();
   console->HandBack();
-  EXPECT_NE(out.find("\x1b]112\a", before), std::string::npos);  // not reported: reset
+  EXPECT_NE(out.find("\x1b]112\a\x1b]110\a", before), std::string::npos);  // not reported: reset
 }
 
 TEST(SmallWindow, TwentyFourRowsShowTheScreenWhileTheBottomRowIsBlank) {

@@ -200,11 +200,12 @@ TEST_F(RenderBytes, AShownCursorIsColouredOnlyWhenItsCellChangesColour) {
   screen.PutText("ab");
   screen.cursorVisible = true;
   // Past the text: a blank of the clear, grey on black.
-  EXPECT_EQ(Frame(), "\x1b[5H\x1b[93;44mab\x1b]12;rgb:aa/aa/aa\a\x1b[4 q\x1b[?25h");
+  EXPECT_EQ(Frame(),
+            "\x1b[5H\x1b[93;44mab\x1b]12;rgb:aa/aa/aa\a\x1b]10;rgb:aa/aa/aa\a\x1b[4 q\x1b[?25h");
   screen.PutText("c");
   EXPECT_EQ(Frame(), "\x1b[?25lc\x1b[?25h");
   screen.Locate(5, 1);
-  EXPECT_EQ(Frame(), "\x1b]12;rgb:ff/ff/55\a\r");
+  EXPECT_EQ(Frame(), "\x1b]12;rgb:ff/ff/55\a\x1b]10;rgb:ff/ff/55\a\r");
   screen.cursorVisible = false;
   EXPECT_EQ(Frame(), "\x1b[?25l");
 }

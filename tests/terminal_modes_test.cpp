@@ -55,13 +55,14 @@ TEST(TerminalModes, ThePaletteGoesBackAsReportedAndOnlyTheRestIsReset) {
   EXPECT_EQ(PaletteRestore(true, found), "\x1b]R");
 }
 
-TEST(TerminalModes, TheCursorColourGoesBackAsFoundOrIsReset) {
+TEST(TerminalModes, TheCursorColourAndDefaultForegroundGoBackAsFoundOrAreReset) {
   ReportedColours found;
-  EXPECT_EQ(CursorColourRestore(found), "\x1b]112\a");
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]112\a\x1b]110\a");
   found.cursor = "rgb:0000/0000/0000";
-  EXPECT_EQ(CursorColourRestore(found), "\x1b]12;rgb:0000/0000/0000\a");
+  found.foreground = "rgb:c5c5/c8c8/c6c6";
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]12;rgb:0000/0000/0000\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
   found.cursor = "";  // reported in a form that cannot be sent back
-  EXPECT_EQ(CursorColourRestore(found), "\x1b]112\a");
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]112\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
 }
 
 TEST(TerminalModes, ThePromptGoesToTheStartOfItsRowScrollingBelowTheBottom) {

@@ -30,7 +30,7 @@ std::optional<std::string> ReportedShape(std::string_view reply) {
 // the first of several, and some do not take ST.
 void AppendColourQueries(std::string& out, bool withCursor) {
   for (int n = 0; n < 16; ++n) out += "\x1b]4;" + std::to_string(n) + ";?\a";
-  if (withCursor) out += "\x1b]12;?\a";
+  if (withCursor) out += "\x1b]12;?\a\x1b]10;?\a";
 }
 
 // An OSC reply's body without the OSC and the terminator.
@@ -70,6 +70,8 @@ void TakeColourReply(Capabilities& capabilities, std::string_view body) {
     auto [ptr, error] = std::from_chars(rest.data(), rest.data() + end, entry);
     if (error != std::errc() || ptr != rest.data() + end || entry < 0 || entry > 15) return;
     TakeColour(capabilities, nullptr, entry, rest.substr(end + 1));
+  } else if (code == "10") {
+    TakeColour(capabilities, &ReportedColours::foreground, -1, rest);
   } else if (code == "12") {
     TakeColour(capabilities, &ReportedColours::cursor, -1, rest);
   }

@@ -16,7 +16,7 @@ namespace colordemo {
 // they came. An empty one was reported in a form that cannot be.
 struct ReportedColours {
   std::array<std::optional<std::string>, 16> palette;  // by ANSI colour number
-  std::optional<std::string> cursor;
+  std::optional<std::string> cursor, foreground;
 
   bool operator==(const ReportedColours&) const = default;
 };

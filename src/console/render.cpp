@@ -299,9 +299,14 @@ class Painter {
     int column = std::min(wanted_.CursorColumn(), kColumns);
     int colour = CursorColourFor(wanted_.At(wanted_.CursorRow(), column));
     if (display_.cursorColour == colour) return;
-    out_ += "\x1b]12;";
-    AppendRgbSpec(out_, kPcRgb[static_cast<std::size_t>(colour)]);
-    out_ += '\a';
+    // The default foreground too: mlterm and alacritty draw the cursor in
+    // it, whatever the cursor's own colour. Nothing else is drawn in it
+    // while the program runs.
+    for (const char* code : {"\x1b]12;", "\x1b]10;"}) {
+      out_ += code;
+      AppendRgbSpec(out_, kPcRgb[static_cast<std::size_t>(colour)]);
+      out_ += '\a';
+    }
     display_.cursorColour = colour;
   }
 

@@ -27,7 +27,8 @@ struct RenderOptions {
   int terminalColumns = kColumns;
   int terminalRows = kRows;  // 24: row 25 is kept in the model only
   ColourStyle colours;
-  // The cursor, where shown, takes a colour that shows on the cell under it.
+  // The cursor, where shown, takes a colour that shows on the cell under it
+  // (as the cursor's colour and the default foreground).
   bool cursorColour = false;
 };
 

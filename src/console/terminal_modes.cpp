@@ -84,7 +84,7 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
 }
 
 std::string CursorColourRestore(const ReportedColours& found) {
-  return GiveBack("12", "112", found.cursor);
+  return GiveBack("12", "112", found.cursor) + GiveBack("10", "110", found.foreground);
 }
 
 TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities) {

@@ -57,7 +57,9 @@ std::string PaletteSequence(bool linuxConsole);
 // others reset one by one. The Linux console resets all at once.
 std::string PaletteRestore(bool linuxConsole, const ReportedColours& found);
 
-// The cursor's colour back as found, or the terminal's own.
+// The cursor's colour and the default foreground back as found, or the
+// terminal's own: some terminals draw the cursor in the default foreground
+// and take no cursor colour.
 std::string CursorColourRestore(const ReportedColours& found);
 
 // The modes of a PC text screen on this terminal: no cursor while drawing,
