@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "console/colours.h"
 #include "support/emulator.h"
 
 namespace colordemo {
@@ -38,7 +39,7 @@ Capabilities Read(std::string_view replies) {
 
 Capabilities Expect(std::pair<int, int> cursor, bool kitty, bool synchronized,
                     std::optional<std::string> shape) {
-  return Capabilities{true, cursor, kitty, synchronized, std::move(shape)};
+  return Capabilities{true, cursor, kitty, synchronized, std::move(shape), {}, {}};
 }
 
 struct TerminalCase {
@@ -77,6 +78,94 @@ TEST(Capabilities, RepliesOfALiveLibvterm) {
   test_support::Emulator emulator;
   emulator.Feed(StartUpQueries(false));
   EXPECT_EQ(Read(emulator.TakeReplies()), Expect({1, 1}, false, false, "1"));
+}
+
+TEST(Capabilities, ColourRepliesGiveTheUsersColoursFirstAndWhatTookSecond) {
+  // xterm answers with 16-bit components in the terminator it was asked
+  // with; kitty with ST.
+  Capabilities c = Read(
+      "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\x1b\\"
+      "\x1b]12;rgb:8080/0000/8080\a"
+      "\x1b]4;1;rgb:aaaa/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\a\x1b]10;rgb:aaaa/aaaa/aaaa\a"
+      "\x1b[?62c");
+  EXPECT_EQ(c.found.palette[1], "rgb:cdcd/0000/0000");
+  EXPECT_EQ(c.found.palette[12], "rgb:5c5c/5c5c/ffff");
+  EXPECT_EQ(c.found.palette[0], std::nullopt);
+  EXPECT_EQ(c.found.cursor, "rgb:8080/0000/8080");
+  EXPECT_EQ(c.readBack.palette[1], "rgb:aaaa/0000/0000");
+  EXPECT_EQ(c.readBack.palette[12], "rgb:5c5c/5c5c/ffff");
+  EXPECT_EQ(c.readBack.cursor, std::nullopt);
+  EXPECT_EQ(c.found.foreground, "rgb:aaaa/aaaa/aaaa");  // a first report: the user's
+  EXPECT_TRUE(c.answered);
+}
+
+TEST(Capabilities, ColourRepliesThatCannotBeTakenOrSentBack) {
+  const struct {
+    const char* reply;
+    bool reported;  // as a colour of palette entry 2, even one not to send back
+  } cases[] = {
+      {"\x1b]4;2;rgb:0000/cdcd/0000\a", true},
+      {"\x1b]4;2;rgb:00;1;rgb:00/00/00\a", true},  // would set two entries
+      {"\x1b]4;2;\x1b\\", true},
+      {"\x1b]4;16;rgb:0000/cdcd/0000\a", false},
+      {"\x1b]4;-2;rgb:0000/cdcd/0000\a", false},
+      {"\x1b]4;2x;rgb:0000/cdcd/0000\a", false},
+      {"\x1b]4;2\a", false},
+      {"\x1b]104;2\a", false},
+  };
+  for (const auto& c : cases) {
+    Capabilities capabilities = Read(c.reply);
+    const auto& entry = capabilities.found.palette[2];
+    EXPECT_EQ(entry.has_value(), c.reported) << testing::PrintToString(c.reply);
+    if (entry && std::string_view(c.reply) != "\x1b]4;2;rgb:0000/cdcd/0000\a") {
+      EXPECT_EQ(*entry, "") << testing::PrintToString(c.reply);
+    }
+  }
+}
+
+TEST(Capabilities, ColourSpecificationsAsTerminalsWriteThem) {
+  const struct {
+    const char* spec;
+    std::optional<Rgb> rgb;
+  } cases[] = {
+      {"rgb:aa/00/ff", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:aaaa/0000/ffff", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:a/0/f", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:AAA/000/FFF", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:5c5c/5c5c/ffff", Rgb{0x5c, 0x5c, 0xff}},
+      {"#aa00ff", Rgb{0xaa, 0x00, 0xff}},
+      {"#a0f", Rgb{0xa0, 0x00, 0xf0}},  // the digits are the high bits here
+      {"#aaa000fff", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:aa/00", std::nullopt},
+      {"rgb:aa/00/", std::nullopt},
+      {"rgb:aaaaa/00/00", std::nullopt},
+      {"rgb:gg/00/00", std::nullopt},
+      {"#aa00f", std::nullopt},
+      {"red", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseColourSpec(c.spec), c.rgb) << c.spec;
+  EXPECT_EQ(RgbSpec(Rgb{0xaa, 0x05, 0xff}), "rgb:aa/05/ff");
+}
+
+TEST(Capabilities, TheColoursAreAskedAtTheStartAndAgainOnceSet) {
+  const std::string queries = StartUpQueries(false), check = ColourCheck("<set>");
+  EXPECT_EQ(queries.find("<set>"), std::string::npos);
+  EXPECT_TRUE(check.starts_with("<set>"));
+  for (int n = 0; n < 16; ++n) {
+    // One entry per query: some terminals answer only the first of several.
+    std::string query = "\x1b]4;" + std::to_string(n) + ";?\a";
+    EXPECT_NE(queries.find(query), std::string::npos) << n;
+    EXPECT_NE(check.find(query), std::string::npos) << n;
+  }
+  // The cursor's colour and the default foreground are asked once: they
+  // are not set there.
+  for (const char* query : {"\x1b]12;?\a", "\x1b]10;?\a"}) {
+    EXPECT_NE(queries.find(query), std::string::npos);
+    EXPECT_EQ(check.find(query), std::string::npos);
+  }
+  EXPECT_TRUE(check.ends_with("\x1b[c"));
+  EXPECT_EQ(StartUpQueries(true).find("\x1b]"), std::string::npos);
 }
 
 TEST(Capabilities, TheLinuxConsoleIsNotAskedForTheCursorShape) {

@@ -4,6 +4,7 @@
 
 #include "console/text.h"
 #include "support/console_fixture.h"
+#include "support/emulator.h"
 
 namespace colordemo::test_support {
 namespace {
@@ -293,7 +294,194 @@ TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynch
     before = terminal.Output().size();
     console->HandBack();
     // An update cut short by an end is closed first.
-    EXPECT_EQ(terminal.Output().substr(before).starts_with("\x1b[?2026l"), c.wrapped);
+    EXPECT_EQ(terminal.Output().find("\x1b[?2026l\x1b[r", before) != std::string::npos, c.wrapped);
+  }
+}
+
+// A console over its own in-memory terminal, for tables of terminals.
+struct OwnConsole {
+  // `replies` to the start-up queries, `readBack` to the colours' check.
+  OwnConsole(TerminalInfo info, std::string replies, std::string readBack = {}) : terminal(info) {
+    terminal.AnswerQueries(1, 1, std::move(replies), std::move(readBack));
+    console.emplace(terminal);
+    installation.emplace(*console);
+  }
+  // The bytes of the next frame.
+  std::string Frame() {
+    std::size_t before = terminal.Output().size();
+    console->Flush();
+    return terminal.Output().substr(before);
+  }
+  MemoryTerminal terminal;
+  std::optional<Console> console;
+  std::optional<ConsoleInstallation> installation;
+};
+
+TerminalInfo Sized(int rows, int columns) {
+  TerminalInfo info = Interactive();
+  info.rows = rows;
+  info.columns = columns;
+  return info;
+}
+
+// Palette entry 1 (PC red) and 4 (PC blue), as a terminal reports them.
+std::string RedAndBlue(const char* red, const char* blue) {
+  return std::string("\x1b]4;1;") + red + "\a\x1b]4;4;" + blue + "\a";
+}
+
+TEST(Colours, ThePcColoursShowWhereverThePaletteOrDirectColourDoes) {
+  const std::string user = RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee");
+  const std::string ours = RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa");
+  const struct {
+    const char* terminal;
+    std::string readBack;
+    const char* sgr;  // for PC red on blue
+  } cases[] = {
+      {"the palette took", ours, "\x1b[0;31;44m"},
+      {"no read-back", "", "\x1b[0;31;44m"},
+      {"a read-back in another form", RedAndBlue("red", "blue"), "\x1b[0;31;44m"},
+      // As zutty does: the palette as it was, so the colours go as 24-bit.
+      {"the palette ignored", user, "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+      {"one entry ignored", RedAndBlue("rgb:aaaa/0000/0000", "rgb:0/0/e"),
+       "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+  };
+  for (const auto& c : cases) {
+    OwnConsole run(Interactive(), user, c.readBack);
+    SetColor(4, 1);
+    PutText("x");
+    EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
+  }
+}
+
+TEST(Colours, AtTheEndBlackAndGreyAreDrawnAgainInTheTerminalsDefaults) {
+  OwnConsole run(Interactive(), "");
+  SetColor(7, 0);
+  ClearScreen();
+  Locate(3, 1);
+  PutText("grey");
+  SetColor(4, 1);
+  PutText("red");
+  Emulator screen;
+  screen.Feed(run.Frame());
+  EXPECT_EQ(screen.At(3, 1).bg, 0);  // palette black meanwhile
+  EXPECT_EQ(screen.At(10, 10).bg, 0);
+  std::size_t before = run.terminal.Output().size();
+  run.console->HandBack();
+  screen.Feed(run.terminal.Output().substr(before));
+  for (auto [row, column] : {std::pair{3, 1}, {3, 4}, {10, 10}, {25, 80}}) {
+    EXPECT_EQ(screen.At(row, column).fg, -1) << row << "," << column;
+    EXPECT_EQ(screen.At(row, column).bg, -1) << row << "," << column;
+  }
+  EXPECT_EQ(screen.RowText(3, 1, 7), "greyred");
+  EXPECT_EQ(screen.At(3, 5).fg, 4);
+  EXPECT_EQ(screen.At(3, 5).bg, 1);
+}
+
+TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
+  OwnConsole run(Interactive(), RedAndBlue("rgb:cdcd/0000/0000", "#0000ee") +
+                                    "\x1b]12;rgb:8080/0000/8080\x1b\\\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+  const std::string& out = run.terminal.Output();
+  auto count = [&out](std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  // Set once, after the start-up replies: a terminal that answers colour
+  // queries only once it has read everything would report ours as the user's.
+  EXPECT_EQ(count("\x1b]4;1;rgb:aa/00/00\a"), 1u);
+  EXPECT_LT(out.find("\x1b[c"), out.find("\x1b]4;1;rgb:aa/00/00\a"));
+  run.terminal.TypeWhenIdle("\r");
+  Locate(4, 1);
+  AskLine("");  // the cursor shows: its colour is set
+  std::size_t before = out.size();
+  run.console->HandBack();
+  std::string tail = out.substr(before);
+  EXPECT_NE(tail.find("\x1b]4;1;rgb:cdcd/0000/0000\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]4;4;#0000ee\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]12;rgb:8080/0000/8080\a\x1b]10;rgb:c5c5/c8c8/c6c6\a"),
+            std::string::npos);
+  for (int n = 0; n < 16; ++n) {
+    bool reported = n == 1 || n == 4;
+    EXPECT_EQ(tail.find("\x1b]104;" + std::to_string(n) + "\a") == std::string::npos, reported)
+        << n;
+  }
+  EXPECT_EQ(tail.find("\x1b]104\a"), std::string::npos);
+  EXPECT_EQ(count("\x1b]104\x1b\\"), 0u);
+}
+
+TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBackAsFound) {
+  terminal.TypeWhenIdle("ab\r");
+  Start();
+  SetColor(14, 1);
+  ClearScreen();
+  Locate(4, 1);
+  AskLine("Q");
+  const std::string& out = terminal.Output();
+  std::size_t coloured = out.find("\x1b]12;rgb:ff/ff/55\a");
+  ASSERT_NE(coloured, std::string::npos);
+  EXPECT_LT(coloured, out.find("\x1b[?25h"));
+  std::size_t before = out.size();
+  console->HandBack();
+  EXPECT_NE(out.find("\x1b]112\a\x1b]110\a", before), std::string::npos);  // not reported: reset
+}
+
+TEST(SmallWindow, TwentyFourRowsShowTheScreenWhileTheBottomRowIsBlank) {
+  OwnConsole run(Sized(24, 80), "");
+  ClearScreen();
+  Locate(24, 1);
+  PutText("row 24");
+  std::string frame = run.Frame();
+  EXPECT_NE(frame.find("row 24"), std::string::npos);
+  EXPECT_EQ(frame.find("Please"), std::string::npos);
+  Locate(25, 1);
+  PutText("status");
+  frame = run.Frame();
+  EXPECT_NE(frame.find("and 25 rows high"), std::string::npos) << testing::PrintToString(frame);
+  EXPECT_EQ(frame.find("status"), std::string::npos);
+  Locate(25, 1);
+  PutText("      ");  // blanks again: the screen comes back
+  frame = run.Frame();
+  EXPECT_EQ(frame.find("Please"), std::string::npos);
+  EXPECT_NE(frame.find("row 24"), std::string::npos);
+}
+
+TEST(SmallWindow, TheNoticeSaysHowToQuitAndCtrlCDoes) {
+  const struct {
+    int rows, columns;
+    const char* notice;  // none: no notice, Ctrl+C is a key
+  } cases[] = {
+      {25, 80, nullptr},
+      {24, 80, nullptr},
+      {25, 79, "and 24 rows high,\r\nor press Ctrl+C to quit."},
+      {23, 80, "and 24 rows high,\r\nor press Ctrl+C to quit."},
+  };
+  for (const auto& c : cases) {
+    std::string where = std::to_string(c.rows) + "x" + std::to_string(c.columns);
+    for (bool lineInput : {false, true}) {
+      OwnConsole run(Sized(c.rows, c.columns), "");
+      run.terminal.Type("x");
+      run.terminal.Type("\x03");
+      run.terminal.Type("\r");
+      std::string frame = run.Frame();
+      EXPECT_EQ(frame.find("Ctrl+C") != std::string::npos, c.notice != nullptr) << where;
+      if (c.notice) {
+        EXPECT_NE(frame.find(c.notice), std::string::npos) << where;
+      }
+      if (lineInput) {
+        // Elsewhere Ctrl+C is Break in line input, which waits for a key.
+        if (!c.notice) continue;
+        EXPECT_THROW(AskLine("Q"), ProgramEnd) << where;
+        EXPECT_EQ(run.console->Model().At(1, 5).ch, ' ') << "no *Break* behind the notice";
+        continue;
+      }
+      // Other keys go on to the program, drawn once the window is large enough.
+      EXPECT_EQ(PollKey(), "x") << where;
+      if (c.notice) {
+        EXPECT_THROW(PollKey(), ProgramEnd) << where;
+      } else {
+        EXPECT_EQ(PollKey(), "\x03") << where;
+      }
+    }
   }
 }
 

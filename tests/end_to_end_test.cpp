@@ -100,10 +100,12 @@ TEST_F(EndToEnd, ConsoleDrawsCharactersColoursAndBlink) {
 
   session->Send("hel");
   session->Send("\x1b[D\x1b[2~X\r");
-  ASSERT_TRUE(session->WaitFor(Shows(11, 1, "[heXl]")));
   ExpectCleanEnd();
-  // The prompt comes on a fresh row below the program's output.
-  EXPECT_EQ(session->Screen().CursorRow(), 12);
+  // The prompt comes on a fresh row below the program's output, the bottom
+  // row included: everything moved up one row for it.
+  EXPECT_EQ(session->Screen().RowText(10, 1, 6), "[heXl]");
+  EXPECT_EQ(session->Screen().RowText(24, 1, 10), "bottom row");
+  EXPECT_EQ(session->Screen().CursorRow(), 25);
   EXPECT_EQ(session->Screen().CursorColumn(), 1);
 }
 
@@ -208,7 +210,9 @@ TEST_F(EndToEnd, BlinkStageResultScreenAndTheEnd) {
   ExpectCleanEnd();
   EXPECT_EQ(session->Screen().RowText(2, 1, 31), "Make Another Color Selection? n");
   EXPECT_EQ(session->Screen().CursorRow(), 3);
-  EXPECT_EQ(session->Screen().At(2, 1).fg, 7);
+  // Grey on black stays on view in the terminal's own default colours.
+  EXPECT_EQ(session->Screen().At(2, 1).fg, -1);
+  EXPECT_EQ(session->Screen().At(2, 1).bg, -1);
 }
 
 TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRest) {
@@ -221,7 +225,7 @@ TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRe
   EXPECT_EQ(screen.RowText(25, 1, 10), "bottom row");
   session->Send("\r");
   ExpectCleanEnd();
-  EXPECT_EQ(session->Screen().CursorRow(), 12);
+  EXPECT_EQ(session->Screen().CursorRow(), 26);  // below the bottom row
 }
 
 TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
@@ -252,6 +256,33 @@ TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
   EXPECT_EQ(count("\x1b[>27u"), 1u);
   EXPECT_EQ(count("\x1b[<u"), 1u);
   EXPECT_GT(out.rfind("\x1b[<u"), out.rfind("\x1b[>27u"));  // popped at the end
+}
+
+TEST_F(EndToEnd, TwentyFourRowsShowTheWholeChooser) {
+  Launch({COLORDEMO_BINARY}, 24, 80);
+  ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  EXPECT_EQ(session->Output().find("Please make"), std::string::npos);
+  EXPECT_EQ(session->Screen().RowText(1, 24, 54), " TAMBORIX Color Selection Demo ");
+  EXPECT_EQ(session->Screen().RowText(13, 50, 54), "\xb3Txt\xb3");
+  session->Signal(SIGTERM);
+  ASSERT_TRUE(session->WaitExit().has_value());
+  // The prompt's fresh row below the chooser took one scroll.
+  EXPECT_EQ(session->Screen().RowText(23, 58, 72), " ENTER Selects ");
+  EXPECT_EQ(session->Screen().CursorRow(), 24);
+  EXPECT_EQ(session->Screen().CursorColumn(), 1);
+  EXPECT_EQ(session->Screen().RowText(24), std::string(80, ' '));
+}
+
+TEST_F(EndToEnd, TwentyFourRowsShowTheNoticeWhileTheBottomRowIsUsedAndCtrlCQuits) {
+  Launch({CONSOLE_CHECK_BINARY, "ask"}, 24, 80);  // it writes on row 25
+  ASSERT_TRUE(session->WaitFor(Shows(3, 1, "and 25 rows high,")));
+  EXPECT_EQ(session->Screen().RowText(4, 1, 24), "or press Ctrl+C to quit.");
+  session->Send("\x03");
+  ExpectCleanEnd();
+  EXPECT_EQ(session->Screen().CursorRow(), 5);  // below the notice
+  EXPECT_EQ(session->Screen().CursorColumn(), 1);
 }
 
 TEST_F(EndToEnd, ATerminalThatAnswersNoQueriesDoesNotStallTheStart) {

@@ -151,6 +151,78 @@ TEST_F(RenderBytes, TheCursorIsShownOnlyWhenAsked) {
 }
 
 // Random drawing, rendered frame by frame, must read back cell for cell.
+TEST(Render, ColourStylesOfTheSgr) {
+  const Pen kGreyOnBlack{7, 0}, kYellowOnBlue{14, 1}, kBrownOnGrey{6, 7, true};
+  const struct {
+    ColourStyle style;
+    std::optional<Pen> from;
+    Pen to;
+    const char* sgr;
+  } cases[] = {
+      {{}, std::nullopt, kGreyOnBlack, "\x1b[0;37;40m"},
+      {{}, kGreyOnBlack, kYellowOnBlue, "\x1b[93;44m"},
+      // The terminal's defaults are the PC grey on black.
+      {{true, false}, std::nullopt, kGreyOnBlack, "\x1b[0m"},
+      {{true, false}, std::nullopt, kYellowOnBlue, "\x1b[0;93;44m"},
+      {{true, false}, kYellowOnBlue, kGreyOnBlack, "\x1b[39;49m"},
+      // The palette did not take: the PC's own RGB.
+      {{false, true}, std::nullopt, kYellowOnBlue, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
+      {{false, true}, kYellowOnBlue, kBrownOnGrey, "\x1b[38;2;170;85;0;48;2;170;170;170;5m"},
+      {{true, true}, kYellowOnBlue, kGreyOnBlack, "\x1b[39;49m"},
+      {{true, true}, std::nullopt, Pen{7, 1}, "\x1b[0;48;2;0;0;170m"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendSgr(out, c.from, c.to, c.style);
+    EXPECT_EQ(out, c.sgr) << testing::PrintToString(c.sgr);
+  }
+}
+
+TEST(Render, TheCursorTakesTheColourOfTheTextUnderIt) {
+  const struct {
+    Cell under;
+    int colour;
+  } cases[] = {
+      {Cell{'a', 14, 1}, 14},      {Cell{' ', 7, 0}, 7},
+      {Cell{' ', 1, 1}, 15},                              // text as the background: white shows
+      {Cell{' ', 9, 1}, 9},        {Cell{' ', 7, 7}, 0},  // on light grey, black
+      {Cell{'x', 0, 0, true}, 15},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CursorColourFor(c.under), c.colour) << int{c.under.fg} << " on " << int{c.under.bg};
+  }
+}
+
+TEST_F(RenderBytes, AShownCursorIsColouredOnlyWhenItsCellChangesColour) {
+  options.cursorColour = true;
+  screen.SetColor(14, 1);
+  screen.Locate(5, 1);
+  screen.PutText("ab");
+  screen.cursorVisible = true;
+  // Past the text: a blank of the clear, grey on black.
+  EXPECT_EQ(Frame(),
+            "\x1b[5H\x1b[93;44mab\x1b]12;rgb:aa/aa/aa\a\x1b]10;rgb:aa/aa/aa\a\x1b[4 q\x1b[?25h");
+  screen.PutText("c");
+  EXPECT_EQ(Frame(), "\x1b[?25lc\x1b[?25h");
+  screen.Locate(5, 1);
+  EXPECT_EQ(Frame(), "\x1b]12;rgb:ff/ff/55\a\x1b]10;rgb:ff/ff/55\a\r");
+  screen.cursorVisible = false;
+  EXPECT_EQ(Frame(), "\x1b[?25l");
+}
+
+TEST_F(RenderBytes, OnTwentyFourRowsTheBottomRowIsNotDrawn) {
+  options.terminalRows = 24;
+  screen.Locate(24, 1);
+  screen.PutText("a");
+  screen.Locate(25, 1);
+  screen.PutText("b");
+  screen.cursorVisible = true;  // on row 25: not shown either
+  EXPECT_EQ(Frame(), "\x1b[24Ha");
+  options.terminalRows = 25;
+  Invalidate(display);
+  EXPECT_NE(Frame().find("\x1b[25Hb"), std::string::npos);
+}
+
 TEST(Render, EmulatorShowsExactlyTheModel) {
   std::mt19937 random(11);
   for (int trial = 0; trial < 20; ++trial) {

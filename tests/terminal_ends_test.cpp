@@ -25,13 +25,19 @@ class TerminalEnds : public ::testing::Test {
     flagsBefore = session->FileFlagsAtStart();
   }
 
-  void ExpectRestored() {
+  // The modes as found, and the shell's prompt at the start of
+  // `promptRow`, below what the program drew.
+  void ExpectRestored(int promptRow) {
     EXPECT_TRUE(SameModes(session->Modes(), before));
     EXPECT_EQ(session->FileFlags(), flagsBefore);
     EXPECT_TRUE(session->Screen().CursorVisible());
     const std::string& out = session->Output();
-    std::size_t reset = out.rfind("\x1b[r\x1b[0m\x1b]104\x1b\\");
-    EXPECT_NE(reset, std::string::npos) << "no reset of scroll region, colours and palette";
+    // The emulator reports no colours: each that was set is reset alone.
+    std::string reset = "\x1b[r\x1b[0m";
+    for (int n = 0; n < 16; ++n) reset += "\x1b]104;" + std::to_string(n) + "\a";
+    EXPECT_NE(out.rfind(reset), std::string::npos) << "no reset of scroll region and colours";
+    EXPECT_EQ(session->Screen().CursorRow(), promptRow);
+    EXPECT_EQ(session->Screen().CursorColumn(), 1);
   }
 
   std::optional<PtySession> session;
@@ -49,7 +55,8 @@ TEST_P(Signals, RestoreTheTerminalAndDieByTheSameSignal) {
   ASSERT_TRUE(status.has_value());
   EXPECT_FALSE(status->exited);
   EXPECT_EQ(status->code, GetParam());
-  ExpectRestored();
+  ExpectRestored(25);  // below the chooser, which stays on view
+  EXPECT_TRUE(kChooserReady(session->Screen()));
 }
 
 // Every signal whose default action ends the process.
@@ -221,8 +228,11 @@ TEST_F(TerminalEnds, OnTheControllingTerminalClosedStandardDescriptorsDoNotMatte
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0);
   EXPECT_TRUE(SameModes(session->Modes(), before));
-  EXPECT_EQ(session->Screen().RowText(10, 1, 10), "Answer? ok");
-  EXPECT_EQ(session->Screen().RowText(11, 1, 4), "[ok]");
+  // One row up: the prompt came on a fresh row below the bottom one.
+  EXPECT_EQ(session->Screen().RowText(9, 1, 10), "Answer? ok");
+  EXPECT_EQ(session->Screen().RowText(10, 1, 4), "[ok]");
+  EXPECT_EQ(session->Screen().RowText(24, 1, 10), "bottom row");
+  EXPECT_EQ(session->Screen().CursorRow(), 25);
 }
 
 TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
@@ -236,10 +246,13 @@ TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
   kill(program, SIGTSTP);
   session->Settle();
-  ExpectRestored();
+  ExpectRestored(25);
   session->WriteAsOtherProgram("\x1b[2J\x1b[Hshell output\r\n");
+  std::size_t suspended = session->Output().size();
   session->Signal(SIGUSR1);  // fg
   ASSERT_TRUE(session->WaitFor(kChooserReady));
+  // Ours again on resume.
+  EXPECT_NE(session->Output().find("\x1b]4;0;rgb:00/00/00\a", suspended), std::string::npos);
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
   EXPECT_EQ(session->Screen().RowText(13, 50, 54), "\xb3Txt\xb3");
   EXPECT_EQ(session->Screen().RowText(5, 7, 9), "Txt");
@@ -251,7 +264,7 @@ TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   auto status = session->WaitExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, SIGTERM);
-  ExpectRestored();
+  ExpectRestored(25);
 }
 
 TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndKeepsTheKeys) {
@@ -259,6 +272,7 @@ TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndKeepsTheKeys) {
   ASSERT_TRUE(session->WaitFor(kChooserReady));
   session->Resize(20, 60);
   ASSERT_TRUE(session->WaitFor(Shows(2, 1, "at least 80 columns wide")));
+  EXPECT_EQ(session->Screen().RowText(4, 1, 24), "or press Ctrl+C to quit.");
   session->Send("\x1b[C");
   session->Send("\x1b[B");
   session->Settle();
@@ -290,7 +304,7 @@ TEST_F(TerminalEnds, ATerminalThatStopsReadingLosesNoOutputAndNoKey) {
   EXPECT_EQ(session->Screen().RowText(12, 46, 50), "     ");
   session->Signal(SIGTERM);
   session->WaitExit();
-  ExpectRestored();
+  ExpectRestored(25);
 }
 
 TEST_F(TerminalEnds, AHangUpEndsTheProgramWithinASecond) {
@@ -332,7 +346,7 @@ TEST_F(TerminalEnds, AnInterruptFromOutsideIsIgnoredWhilePollingAndBreaksLineInp
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0);
-  ExpectRestored();
+  ExpectRestored(4);
 }
 
 }  // namespace

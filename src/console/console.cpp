@@ -55,6 +55,20 @@ Capabilities Console::AskTerminal() {
   terminal_.Write(StartUpQueries(session_.Info().linuxConsole));
   input_.ExpectReplies(true);
   Capabilities capabilities;
+  AwaitAttributes(capabilities);
+  // Only a terminal that answers is asked whether our colours took.
+  if (capabilities.answered) {
+    if (std::string check = session_.ColourCheck(); !check.empty()) {
+      capabilities.answered = false;
+      terminal_.Write(check);
+      AwaitAttributes(capabilities);
+    }
+  }
+  input_.ExpectReplies(false);
+  return capabilities;
+}
+
+void Console::AwaitAttributes(Capabilities& capabilities) {
   auto deadline = terminal_.Now() + kQueryTimeout;
   while (!capabilities.answered && !input_.InputEnded()) {
     auto now = terminal_.Now();
@@ -63,8 +77,6 @@ Capabilities Console::AskTerminal() {
     ReadInput();
     for (const Keystroke& reply : input_.TakeReplies()) TakeReply(capabilities, reply);
   }
-  input_.ExpectReplies(false);
-  return capabilities;
 }
 
 void Console::ReadInput(std::optional<std::size_t> most) {
@@ -96,6 +108,7 @@ std::string Console::PollKey() {
   ReadInput();
   while (!input_.Empty()) {
     Keystroke key = input_.Pop();
+    QuitFromNotice(key);
     if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key.keyString;
   }
   if (input_.Exhausted()) EndProgram();
@@ -149,6 +162,7 @@ Keystroke Console::NextLineKey() {
   for (;;) {
     while (!input_.Empty()) {
       Keystroke key = input_.Pop();
+      QuitFromNotice(key);
       if (key.event == KeyEvent::kBreak) return key;
       if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key;
     }
@@ -249,6 +263,13 @@ void Console::HitAnyKeyToReturn() {
   input_.Clear();
   WaitForNewKeyPress(input_.KeyPresses());
   screen_.LineBreak();
+}
+
+void Console::QuitFromNotice(const Keystroke& key) {
+  // The notice says Ctrl+C quits: nobody can see a Break's report there.
+  bool ctrlC =
+      key.event == KeyEvent::kBreak || (key.event == KeyEvent::kKey && key.keyString == "\x03");
+  if (ctrlC && session_.ShowsNotice()) EndProgram();
 }
 
 void Console::EndProgram() {

@@ -63,6 +63,8 @@ class Console {
 
  private:
   Capabilities AskTerminal();
+  // Takes replies until the attributes reply ends them, or the wait runs out.
+  void AwaitAttributes(Capabilities& capabilities);
   // Reads at most `most` bytes (default: what the queue has room for).
   void ReadInput(std::optional<std::size_t> most = std::nullopt);
   void WaitForInput();
@@ -72,6 +74,7 @@ class Console {
                 int& startRow, int startColumn);
   [[noreturn]] void Break(int row, int column);
   void HitAnyKeyToReturn();
+  void QuitFromNotice(const Keystroke& key);
   [[noreturn]] void EndProgram();
 
   Terminal& terminal_;

@@ -5,10 +5,16 @@ namespace colordemo {
 void MemoryTerminal::Write(std::string_view bytes) {
   output_ += bytes;
   ++writes_;
-  if (answerRow_ > 0 && bytes.find("\x1b[6n") != std::string_view::npos) {
+  if (answerRow_ <= 0) return;
+  std::string reply;
+  if (bytes.find("\x1b[6n") != std::string_view::npos) {
+    reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R" +
+            otherReplies_ + "\x1b[?62c";
+  } else if (bytes.ends_with("\x1b[c")) {
+    reply = laterReplies_ + "\x1b[?62c";
+  }
+  if (!reply.empty()) {
     // The answer comes at once, ahead of keys not yet typed.
-    std::string reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) +
-                        "R" + otherReplies_ + "\x1b[?62c";
     auto at = input_.begin();
     while (at != input_.end() && at->arrival == Arrival::kAtOnce) ++at;
     input_.insert(at, Chunk{std::move(reply), Arrival::kAtOnce});

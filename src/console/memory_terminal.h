@@ -22,11 +22,15 @@ class MemoryTerminal : public Terminal {
   explicit MemoryTerminal(TerminalInfo info = {}) : info_(info) {}
 
   // Answer the start-up queries as a terminal would: the cursor at this
-  // position, then `otherReplies`, then the attributes reply that ends them.
-  void AnswerQueries(int row, int column, std::string otherReplies = {}) {
+  // position, then `otherReplies`, then the attributes reply that ends them;
+  // a later write that ends in an attributes request gets `laterReplies`
+  // and the attributes reply.
+  void AnswerQueries(int row, int column, std::string otherReplies = {},
+                     std::string laterReplies = {}) {
     answerRow_ = row;
     answerColumn_ = column;
     otherReplies_ = std::move(otherReplies);
+    laterReplies_ = std::move(laterReplies);
   }
 
   // Input arrives in chunks, one chunk per read, as a real terminal sends it.
@@ -87,6 +91,7 @@ class MemoryTerminal : public Terminal {
   int answerRow_ = 0;
   int answerColumn_ = 0;
   std::string otherReplies_;
+  std::string laterReplies_;
   int writes_ = 0;
   bool restored_ = false;
   // Any fixed start will do; the console only ever looks at differences.

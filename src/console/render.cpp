@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/render_cost.h"
 #include "console/render_sequences.h"
 #include "console/render_shift.h"
@@ -69,14 +70,15 @@ class Painter {
   }
 
   void PaintCells() {
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= std::min(kRows, options_.terminalRows); ++r) {
       if (RowChanged(wanted_, display_, r)) PaintRow(r);
     }
   }
 
   void PlaceCursor() {
-    bool visible = wanted_.cursorVisible;
+    bool visible = wanted_.cursorVisible && wanted_.CursorRow() <= options_.terminalRows;
     if (visible) {
+      SetCursorColour();
       if (display_.insertShape != wanted_.insertCursor) {
         if (options_.linuxConsole) {
           out_ += wanted_.insertCursor ? "\x1b[?4c" : "\x1b[?2c";
@@ -288,8 +290,24 @@ class Painter {
 
   void SetPen(Pen pen) {
     if (display_.pen == pen) return;
-    AppendSgr(out_, display_.pen, pen);
+    AppendSgr(out_, display_.pen, pen, options_.colours);
     display_.pen = pen;
+  }
+
+  void SetCursorColour() {
+    if (!options_.cursorColour) return;
+    int column = std::min(wanted_.CursorColumn(), kColumns);
+    int colour = CursorColourFor(wanted_.At(wanted_.CursorRow(), column));
+    if (display_.cursorColour == colour) return;
+    // The default foreground too: mlterm and alacritty draw the cursor in
+    // it, whatever the cursor's own colour. Nothing else is drawn in it
+    // while the program runs.
+    for (const char* code : {"\x1b]12;", "\x1b]10;"}) {
+      out_ += code;
+      AppendRgbSpec(out_, kPcRgb[static_cast<std::size_t>(colour)]);
+      out_ += '\a';
+    }
+    display_.cursorColour = colour;
   }
 
   const Screen& wanted_;

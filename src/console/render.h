@@ -13,10 +13,23 @@
 
 namespace colordemo {
 
+// How colours become SGR parameters.
+struct ColourStyle {
+  // The PC's grey on black are drawn as the terminal's default colours.
+  bool defaultColours = false;
+  // The palette did not take: the PC colours go as 24-bit colour instead.
+  bool directColour = false;
+};
+
 struct RenderOptions {
   bool utf8 = true;
   bool linuxConsole = false;  // cursor shapes differ there
   int terminalColumns = kColumns;
+  int terminalRows = kRows;  // 24: row 25 is kept in the model only
+  ColourStyle colours;
+  // The cursor, where shown, takes a colour that shows on the cell under it
+  // (as the cursor's colour and the default foreground).
+  bool cursorColour = false;
 };
 
 struct Pen {
@@ -36,6 +49,7 @@ struct Display {
   std::optional<Pen> pen;   // unknown until the first SGR
   bool cursorVisible = false;
   std::optional<bool> insertShape;  // shape last set; none = terminal's own
+  std::optional<int> cursorColour;  // PC colour last set; none = terminal's own
   // The screen's row versions as last drawn; a display follows one screen.
   std::array<std::uint32_t, kRows> rowVersions{};
   bool rowsKnown = false;
@@ -49,6 +63,11 @@ void Render(const Screen& wanted, Display& display, const RenderOptions& options
 void Invalidate(Display& display);
 
 // The colour sequence that turns `from` (unknown: reset first) into `to`.
-void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to);
+void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to,
+               const ColourStyle& style = {});
+
+// The PC colour a cursor over `under` is drawn in: its text colour, as on
+// the PC, unless that is the background too.
+int CursorColourFor(const Cell& under);
 
 }  // namespace colordemo

@@ -1,36 +1,28 @@
 #include "console/terminal_modes.h"
 
+#include <algorithm>
+
+#include "console/colours.h"
+
 namespace colordemo {
 
 namespace {
 
-constexpr const char* kPcRgb[16] = {
-    "00/00/00", "00/00/aa", "00/aa/00", "00/aa/aa", "aa/00/00", "aa/00/aa", "aa/55/00", "aa/aa/aa",
-    "55/55/55", "55/55/ff", "55/ff/55", "55/ff/ff", "ff/55/55", "ff/55/ff", "ff/ff/55", "ff/ff/ff"};
-
-// ANSI palette entry n shows the PC colour whose bits 0 and 2 are swapped.
-int PcOfAnsi(int ansi) {
-  return (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
+// An OSC that sets `code` (with `entry`, if any) to `spec`.
+std::string Osc(std::string_view code, std::string_view spec) {
+  std::string out = "\x1b]";
+  out += code;
+  out += ';';
+  out += spec;
+  out += '\a';
+  return out;
 }
 
-std::string PaletteSequence(bool linuxConsole) {
-  std::string out;
-  if (linuxConsole) {
-    // ESC ] P n rrggbb: seven hex digits, no terminator.
-    for (int ansi = 0; ansi < 16; ++ansi) {
-      const char* rgb = kPcRgb[PcOfAnsi(ansi)];
-      out += "\x1b]P";
-      out += "0123456789abcdef"[ansi];
-      out += {rgb[0], rgb[1], rgb[3], rgb[4], rgb[6], rgb[7]};
-    }
-    return out;
-  }
-  out = "\x1b]4";
-  for (int ansi = 0; ansi < 16; ++ansi) {
-    out += ';' + std::to_string(ansi) + ";rgb:" + kPcRgb[PcOfAnsi(ansi)];
-  }
-  out += "\x1b\\";
-  return out;
+// The colour as reported, or the reset for it.
+std::string GiveBack(std::string_view code, std::string_view reset,
+                     const std::optional<std::string>& reported) {
+  if (reported && !reported->empty()) return Osc(code, *reported);
+  return "\x1b]" + std::string(reset) + '\a';
 }
 
 }  // namespace
@@ -39,9 +31,13 @@ void TerminalModes::Set(Mode mode, std::string enter, std::string leave, Resend 
   pairs_[static_cast<std::size_t>(mode)] = Pair{std::move(enter), std::move(leave), resend};
 }
 
-std::string TerminalModes::Enter() const {
+std::string TerminalModes::Enter(std::initializer_list<Mode> skipped) const {
   std::string out;
-  for (const Pair& pair : pairs_) out += pair.enter;
+  for (std::size_t i = 0; i < kModes; ++i) {
+    if (std::find(skipped.begin(), skipped.end(), static_cast<Mode>(i)) == skipped.end()) {
+      out += pairs_[i].enter;
+    }
+  }
   return out;
 }
 
@@ -59,25 +55,64 @@ std::string TerminalModes::Leave() const {
   return out;
 }
 
-TerminalModes ConsoleModes(bool linuxConsole, bool kittyKeyboard, bool synchronizedOutput) {
+std::string PaletteSequence(bool linuxConsole) {
+  std::string out;
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    Rgb rgb = kPcRgb[static_cast<std::size_t>(SwapRedBlue(ansi))];
+    if (linuxConsole) {
+      // ESC ] P n rrggbb: seven hex digits, no terminator.
+      std::string spec = RgbSpec(rgb);
+      out += "\x1b]P";
+      out += "0123456789abcdef"[ansi];
+      out += spec.substr(4, 2) + spec.substr(7, 2) + spec.substr(10, 2);
+    } else {
+      out += Osc("4;" + std::to_string(ansi), RgbSpec(rgb));
+    }
+  }
+  return out;
+}
+
+std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
+  if (linuxConsole) return "\x1b]R";
+  std::string out;
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    // Never a bare OSC 104: it would also reset entries beyond the sixteen.
+    std::string n = std::to_string(ansi);
+    out += GiveBack("4;" + n, "104;" + n, found.palette[static_cast<std::size_t>(ansi)]);
+  }
+  return out;
+}
+
+std::string CursorColourRestore(const ReportedColours& found) {
+  return GiveBack("12", "112", found.cursor) + GiveBack("10", "110", found.foreground);
+}
+
+TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities) {
   TerminalModes modes;
   modes.Set(Mode::kHiddenCursor, "\x1b[?25l", "\x1b[?25h");
   modes.Set(Mode::kPalette, PaletteSequence(linuxConsole),
-            linuxConsole ? "\x1b]R" : "\x1b]104\x1b\\");
+            PaletteRestore(linuxConsole, capabilities.found));
   // The colours go back to the terminal's own with the scroll region.
   modes.Set(Mode::kScrollRegion, "\x1b[1;24r", "\x1b[r\x1b[0m");
-  if (kittyKeyboard) {
+  if (capabilities.kittyKeyboard) {
     // Every key as an escape code with its text, modifiers alone included.
     modes.Set(Mode::kKeyboardFlags, "\x1b[>27u", "\x1b[<u", Resend::kNever);
   }
   // Frames open and close their own updates; leaving closes one cut short.
-  if (synchronizedOutput) modes.Set(Mode::kSynchronizedOutput, "", "\x1b[?2026l");
+  if (capabilities.synchronizedOutput) modes.Set(Mode::kSynchronizedOutput, "", "\x1b[?2026l");
   return modes;
 }
 
 std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported) {
   if (linuxConsole) return "\x1b[?0c";
   return "\x1b[" + reported.value_or("0") + " q";
+}
+
+std::string PromptPlacement(int row, int rows) {
+  if (row <= 1) return "\x1b[H";
+  // A line feed from the row above scrolls when that is the bottom row.
+  int above = std::min(row - 1, rows);
+  return "\x1b[" + std::to_string(above) + ";1H\r\n";
 }
 
 }  // namespace colordemo

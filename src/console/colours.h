@@ -1,0 +1,54 @@
+// The sixteen PC text colours as RGB, and colour specifications as the
+// terminal's colour sequences write them ("rgb:rr/gg/bb" and the like).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace colordemo {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// By PC colour number.
+inline constexpr std::array<Rgb, 16> kPcRgb = {{{0x00, 0x00, 0x00},
+                                                {0x00, 0x00, 0xaa},
+                                                {0x00, 0xaa, 0x00},
+                                                {0x00, 0xaa, 0xaa},
+                                                {0xaa, 0x00, 0x00},
+                                                {0xaa, 0x00, 0xaa},
+                                                {0xaa, 0x55, 0x00},
+                                                {0xaa, 0xaa, 0xaa},
+                                                {0x55, 0x55, 0x55},
+                                                {0x55, 0x55, 0xff},
+                                                {0x55, 0xff, 0x55},
+                                                {0x55, 0xff, 0xff},
+                                                {0xff, 0x55, 0x55},
+                                                {0xff, 0x55, 0xff},
+                                                {0xff, 0xff, 0x55},
+                                                {0xff, 0xff, 0xff}}};
+
+// PC colour numbers swap bits 0 and 2 of the ANSI ones, and the other way
+// round: the swap is its own inverse.
+constexpr int SwapRedBlue(int colour) {
+  return (colour & 0b1010) | ((colour & 1) << 2) | ((colour & 4) >> 2);
+}
+
+// "rgb:rr/gg/bb", which every terminal that takes colour sequences reads.
+std::string RgbSpec(Rgb colour);
+void AppendRgbSpec(std::string& out, Rgb colour);
+
+// The colour that a reply names: "rgb:" with one to four hex digits per
+// component, or "#" with one to four per component; none for anything else.
+std::optional<Rgb> ParseColourSpec(std::string_view spec);
+
+// Whether a reported specification can be sent back as it came: printable,
+// without the separators of the sequence it goes into, not overlong.
+bool SendableSpec(std::string_view spec);
+
+}  // namespace colordemo
