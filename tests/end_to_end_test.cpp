@@ -215,6 +215,39 @@ TEST_F(EndToEnd, BlinkStageResultScreenAndTheEnd) {
   EXPECT_EQ(session->Screen().At(2, 1).bg, -1);
 }
 
+// Whether the terminal was last asked for mouse reports, from what it was sent.
+bool MouseOn(const std::string& out) {
+  std::size_t on = out.rfind("\x1b[?1000h"), off = out.rfind("\x1b[?1000l");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
+TEST_F(EndToEnd, MouseReportsOnlyWhileTheChooserWaits) {
+  Launch({COLORDEMO_BINARY});
+  ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
+  EXPECT_TRUE(MouseOn(session->Output()));
+  EXPECT_NE(session->Output().find("\x1b[?1006h"), std::string::npos) << "SGR encoding asked for";
+  session->Send("\x1b[<0;20;9M\x1b[<0;20;9m");  // the sample of 3 on 2
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 3 ")));
+  EXPECT_EQ(session->Screen().RowText(8, 18, 22), "\xd5\xcd\xcd\xcd\xb8");
+  std::size_t shown = session->Output().size();
+  session->Send("\x1b[<35;30;12M");             // motion: nothing to draw
+  session->Send("\x1b[<0;20;9M\x1b[<0;20;9m");  // the framed one: select
+  ASSERT_TRUE(session->WaitFor(Shows(21, 6, "\xd5\xcd")));
+  EXPECT_EQ(session->Output().find("\x1b[<", shown), std::string::npos);
+  session->Send("\r");
+  ASSERT_TRUE(session->WaitFor(Shows(3, 1, "Press a key...")));
+  EXPECT_FALSE(MouseOn(session->Output())) << "still on at the prompt";
+  EXPECT_EQ(session->Screen().RowText(1, 22, 36), "Foreground  3  ");
+}
+
+TEST_F(EndToEnd, WithNoMouseTheChooserLeavesTheMouseAlone) {
+  Launch({COLORDEMO_BINARY, "--no-mouse"});
+  ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
+  session->Send("\x1b[<0;20;9M\x1b[<0;20;9m\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  EXPECT_EQ(session->Output().find("\x1b[?1000h"), std::string::npos);
+}
+
 TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRest) {
   std::string fill = "printf '\\033[3;85Hbeside\\033[28;1Hbelow\\033[5;1H'; exec ";
   Launch({"/bin/sh", "-c", fill + CONSOLE_CHECK_BINARY + " ask"}, 30, 100);

@@ -17,6 +17,12 @@ using Clock = std::chrono::steady_clock;
 
 const auto kChooserReady = Shows(24, 58, " ENTER Selects ");
 
+// Whether the terminal was last asked for mouse reports, from what it was sent.
+bool MouseOn(const std::string& out) {
+  std::size_t on = out.rfind("\x1b[?1000h"), off = out.rfind("\x1b[?1000l");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
 class TerminalEnds : public ::testing::Test {
  protected:
   void Launch(std::vector<std::string> argv = {COLORDEMO_BINARY}) {
@@ -28,6 +34,7 @@ class TerminalEnds : public ::testing::Test {
   // The modes as found, and the shell's prompt at the start of
   // `promptRow`, below what the program drew.
   void ExpectRestored(int promptRow) {
+    EXPECT_FALSE(MouseOn(session->Output())) << "mouse reports left on";
     EXPECT_TRUE(SameModes(session->Modes(), before));
     EXPECT_EQ(session->FileFlags(), flagsBefore);
     EXPECT_TRUE(session->Screen().CursorVisible());
@@ -50,6 +57,7 @@ class Signals : public TerminalEnds, public ::testing::WithParamInterface<int> {
 TEST_P(Signals, RestoreTheTerminalAndDieByTheSameSignal) {
   Launch();
   ASSERT_TRUE(session->WaitFor(kChooserReady));
+  ASSERT_TRUE(MouseOn(session->Output()));
   session->Signal(GetParam());
   auto status = session->WaitExit(milliseconds(5000));
   ASSERT_TRUE(status.has_value());
@@ -254,6 +262,7 @@ TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   // Ours again on resume.
   EXPECT_NE(session->Output().find("\x1b]4;0;rgb:00/00/00\a", suspended), std::string::npos);
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  EXPECT_TRUE(MouseOn(session->Output())) << "not asked for again on resume";
   EXPECT_EQ(session->Screen().RowText(13, 50, 54), "\xb3Txt\xb3");
   EXPECT_EQ(session->Screen().RowText(5, 7, 9), "Txt");
   EXPECT_EQ(session->Screen().RowText(1, 1, 12), std::string(12, ' '));

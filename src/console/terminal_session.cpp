@@ -163,6 +163,17 @@ void TerminalSession::RegisterLateModes(const Screen& screen) {
   if (changed) terminal_.SetModeSequences(modes_.Enter(), modes_.Leave());
 }
 
+void TerminalSession::SwitchMouse(std::string& out) {
+  if (mouseWanted_ == mouseOn_) return;
+  // Switched with the frame it goes with, and in the list the signal path
+  // and a resume use, like every other mode.
+  mouseOn_ = mouseWanted_;
+  modes_.Set(Mode::kMouse, mouseOn_ ? std::string(kMouseOn) : "",
+             mouseOn_ ? std::string(kMouseOff) : "");
+  out += mouseOn_ ? kMouseOn : kMouseOff;
+  terminal_.SetModeSequences(modes_.Enter(), modes_.Leave());
+}
+
 void TerminalSession::Present(const Screen& screen, bool bell) {
   std::string& out = frame_;
   out.clear();
@@ -171,6 +182,7 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
   // In a window too small for the screen the model goes on changing, and
   // is drawn in full once the window is large enough.
   if (!tooSmall_) Render(screen, display_, renderOptions_, out);
+  SwitchMouse(out);
   RegisterLateModes(screen);
   if (bell) out += '\a';
   if (out.empty()) return;

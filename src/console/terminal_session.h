@@ -45,6 +45,7 @@ class TerminalSession {
   bool NeedsNotice(const Screen& screen) const;
   void Repaint(std::string& out, const Screen& screen);
   void RegisterLateModes(const Screen& screen);
+  void SwitchMouse(std::string& out);
   int PromptRow(const Screen& screen);
   int LastDrawnRow(const Screen& screen);
 
@@ -69,6 +70,7 @@ class TerminalSession {
   std::array<std::uint32_t, kRows> drawnVersions_{};
   bool drawnKnown_ = false;
   bool mouseWanted_ = false;
+  bool mouseOn_ = false;
 };
 
 }  // namespace colordemo
