@@ -130,6 +130,10 @@ TEST_F(EndToEnd, FatalErrorIsReportedAndWaitsForAKey) {
   session->Settle(milliseconds(300));  // after the pause, a key ends it
   session->Send("x");
   ExpectCleanEnd();
+  // As every end: the prompt on a fresh row below the bottom row, one scroll.
+  EXPECT_EQ(session->Screen().RowText(12, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(session->Screen().CursorRow(), 25);
+  EXPECT_EQ(session->Screen().CursorColumn(), 1);
 }
 
 TEST_F(EndToEnd, CtrlCInLineInputIsBreak) {
