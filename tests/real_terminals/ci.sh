@@ -3,8 +3,8 @@
 # matrix and its details, and fails on a failed check, on a verdict that
 # changes between rounds, or when more than one terminal cannot start.
 # Usage: ci.sh BINARY
-# REALTERM_ROUNDS (default 3) sets the rounds; REALTERM_MOUSE=1 checks clicks
-# in the terminals whose row in terminals.py says so.
+# REALTERM_ROUNDS (default 3) sets the rounds; clicks are checked in the
+# terminals whose row in terminals.py says so (REALTERM_MOUSE=0: not at all).
 set -u
 if [ $# -ne 1 ]; then
   echo "usage: $0 BINARY" >&2

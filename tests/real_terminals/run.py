@@ -4,7 +4,7 @@ checks the screen by pixel and the terminal's state after the end.
 
 Each terminal gets its own display; the terminals run in parallel. Per
 terminal: under its default theme the chooser's colours are checked (and a
-click, with --mouse) and the program is ended by SIGTERM; under the second
+click where the table says so) and the program is ended by SIGTERM; under the second
 theme the colours again, a walk through the grid, the blink stage, the
 result screen and the questions, and the normal end. After each end:
 termios, cursor, palette, default and cursor colours, cursor shape, keyboard
@@ -34,7 +34,7 @@ import report  # noqa: E402
 SKIP_STATUS = 77
 # (theme, how the run ends); the theme's name prefixes its checks
 RUNS = [("default", "sigterm"), ("second", "normal")]
-MOUSE_OFF = "off until the program takes clicks: --mouse or REALTERM_MOUSE=1 switches it on"
+MOUSE_OFF = "switched off (REALTERM_MOUSE=0)"
 MOUSE_NOT_HERE = "not checked in this terminal (its row in terminals.py)"
 
 
@@ -115,8 +115,9 @@ def main():
         os.path.dirname(__file__), "..", "..", "build", "default", "src", "demo", "colordemo"))
     parser.add_argument("--keep", action="store_true", help="keep the work directories")
     parser.add_argument("--mouse", action="store_true",
-                        default=os.environ.get("REALTERM_MOUSE") == "1",
-                        help="check a click where the table says so (also REALTERM_MOUSE=1)")
+                        default=os.environ.get("REALTERM_MOUSE", "1") == "1",
+                        help="check a click where the table says so (the default; "
+                        "REALTERM_MOUSE=0 switches it off)")
     parser.add_argument("--rounds", type=int, default=1,
                         help="run everything this many times; a verdict that changes fails")
     parser.add_argument("--markdown", action="store_true", help="print the matrix as Markdown")
