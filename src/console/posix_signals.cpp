@@ -229,6 +229,31 @@ void GiveBack(TerminalOwner to, int budgetMs) {
   ::fcntl(gState.outFd, F_SETFL, gState.savedOutFlags);
 }
 
+void TakeTerminal(bool inputIsTerminal, bool outputIsTerminal) {
+  // From here the handlers and the raw modes come into being together.
+  SignalsBlocked blocked;
+  gState.savedInFlags = ::fcntl(gState.inFd, F_GETFL);
+  gState.savedOutFlags = ::fcntl(gState.outFd, F_GETFL);
+  gState.controlFd = inputIsTerminal ? gState.inFd : outputIsTerminal ? gState.outFd : -1;
+  if (inputIsTerminal && ::tcgetattr(gState.inFd, &gState.found) == 0) {
+    gState.ttyFd = gState.inFd;
+    gState.raw = MakeRaw(gState.found);
+  }
+  InstallHandlers();
+  if (gState.ttyFd >= 0) {
+    // A background start stops here until it is brought to the front, as
+    // it would without the block; the other signals wait.
+    sigset_t allowStop;
+    sigemptyset(&allowStop);
+    sigaddset(&allowStop, SIGTTOU);
+    ::sigprocmask(SIG_UNBLOCK, &allowStop, nullptr);
+    // TCSANOW: keys typed before the start stay queued.
+    ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
+    ::sigprocmask(SIG_BLOCK, &allowStop, nullptr);
+  }
+  gState.owner = kOurs;
+}
+
 void InstallHandlers() {
   static char alternateStack[64 * 1024];
   stack_t stack{};

@@ -77,6 +77,9 @@ termios MakeRaw(termios modes);
 // a time budget, then the file flags as found. Signal-safe; called with
 // every handled signal blocked.
 void GiveBack(TerminalOwner to, int budgetMs);
+// Saves the modes and file flags found, installs the handlers and switches
+// to raw input, all with every handled signal blocked.
+void TakeTerminal(bool inputIsTerminal, bool outputIsTerminal);
 void InstallHandlers();
 void RemoveHandlers();
 // Our own descriptors stay off 0, 1 and 2, whatever is closed there.

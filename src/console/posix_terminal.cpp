@@ -51,30 +51,7 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
     gState.wakeWrite = AboveStandard(pipeFds[1]);
   }
 
-  // From here the handlers and the raw modes come into being together.
-  SignalsBlocked blocked;
-  gState.savedInFlags = ::fcntl(gState.inFd, F_GETFL);
-  gState.savedOutFlags = ::fcntl(gState.outFd, F_GETFL);
-  gState.controlFd = info_.inputIsTerminal    ? gState.inFd
-                     : info_.outputIsTerminal ? gState.outFd
-                                              : -1;
-  if (info_.inputIsTerminal && ::tcgetattr(gState.inFd, &gState.found) == 0) {
-    gState.ttyFd = gState.inFd;
-    gState.raw = MakeRaw(gState.found);
-  }
-  InstallHandlers();
-  if (gState.ttyFd >= 0) {
-    // A background start stops here until it is brought to the front, as
-    // it would without the block; the other signals wait.
-    sigset_t allowStop;
-    sigemptyset(&allowStop);
-    sigaddset(&allowStop, SIGTTOU);
-    ::sigprocmask(SIG_UNBLOCK, &allowStop, nullptr);
-    // TCSANOW: keys typed before the start stay queued.
-    ::tcsetattr(gState.ttyFd, TCSANOW, &gState.raw);
-    ::sigprocmask(SIG_BLOCK, &allowStop, nullptr);
-  }
-  gState.owner = kOurs;
+  TakeTerminal(info_.inputIsTerminal, info_.outputIsTerminal);
 }
 
 PosixTerminal::~PosixTerminal() {
