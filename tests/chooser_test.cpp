@@ -409,6 +409,22 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"BlinkStageWheelDoesNothing", {kEnter, kWheelDown}, {kEnter}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(MouseMatchesKeys, MotionAndClicksThatMeanNothingWriteNothing) {
+  auto output = [this](const std::vector<std::string>& input) {
+    Reset();
+    for (const std::string& k : input) terminal.TypeAfter(kBetweenKeys, k);
+    terminal.CloseInput();
+    Start();
+    Arguments args;
+    EXPECT_THROW(
+        PickColor(args.title, args.subtitle, args.initialFg, args.initialBg, args.blinkStage,
+                  args.showValues, args.chosenFg, args.chosenBg, args.attribute),
+        ProgramEnd);
+    return std::pair{terminal.Output(), terminal.Writes()};
+  };
+  EXPECT_EQ(output({kMotion, Click(1, 40), "\x1b[<2;8;5M"}), output({}));
+}
+
 TEST_F(ChooserTest, AMouseReportThatWasNotAskedForIsSwallowed) {
   // Input from a pipe: no mouse reports were asked for.
   EXPECT_FALSE(Pick({ClickSample(3, 6)}));
