@@ -11,6 +11,11 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 here=$(dirname "$0")
+# Skipped (77, as ctest counts it) where the tools are not there at all.
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "real terminals: skipped, no python3"
+  exit 77
+fi
 # A bound on the whole run, well inside CI's: every wait has its own deadline,
 # this catches a tool that hangs outside them.
 timeout --kill-after=10 600 python3 "$here/run.py" --binary "$1" --rounds "${REALTERM_ROUNDS:-3}"
