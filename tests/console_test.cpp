@@ -422,7 +422,7 @@ TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBa
   EXPECT_LT(coloured, out.find("\x1b[?25h"));
   std::size_t before = out.size();
   console->HandBack();
-  EXPECT_NE(out.find("\x1b]112\a\x1b]110\a", before), std::string::npos);  // not reported: reset
+  EXPECT_NE(out.find("\x1b]112;\a\x1b]110;\a", before), std::string::npos);  // not reported: reset
 }
 
 TEST(SmallWindow, TwentyFourRowsShowTheScreenWhileTheBottomRowIsBlank) {

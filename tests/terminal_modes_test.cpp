@@ -57,12 +57,39 @@ TEST(TerminalModes, ThePaletteGoesBackAsReportedAndOnlyTheRestIsReset) {
 
 TEST(TerminalModes, TheCursorColourAndDefaultForegroundGoBackAsFoundOrAreReset) {
   ReportedColours found;
-  EXPECT_EQ(CursorColourRestore(found), "\x1b]112\a\x1b]110\a");
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]110;\a");
   found.cursor = "rgb:0000/0000/0000";
   found.foreground = "rgb:c5c5/c8c8/c6c6";
   EXPECT_EQ(CursorColourRestore(found), "\x1b]12;rgb:0000/0000/0000\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
   found.cursor = "";  // reported in a form that cannot be sent back
-  EXPECT_EQ(CursorColourRestore(found), "\x1b]112\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+}
+
+// Whether every OSC in `bytes` has a parameter after its code. mlterm takes
+// the BEL of one without as part of its text and drops what follows it.
+::testing::AssertionResult EveryOscHasAParameter(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b]"); at != std::string::npos;
+       at = bytes.find("\x1b]", at + 2)) {
+    std::size_t end = bytes.find_first_not_of("0123456789", at + 2);
+    if (end == std::string::npos || bytes[end] != ';') {
+      return ::testing::AssertionFailure()
+             << "at " << at << " in " << ::testing::PrintToString(bytes);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(TerminalModes, EveryColourGivenBackOrResetHasAParameter) {
+  ReportedColours none, some, unsendable;
+  some.palette[2] = some.cursor = "rgb:0000/0000/0000";
+  unsendable.foreground = unsendable.palette[9] = "";
+  for (const ReportedColours& found : {none, some, unsendable}) {
+    Capabilities capabilities;
+    capabilities.found = found;
+    EXPECT_TRUE(EveryOscHasAParameter(ConsoleModes(false, capabilities).Leave()));
+    EXPECT_TRUE(EveryOscHasAParameter(PaletteRestore(false, found)));
+    EXPECT_TRUE(EveryOscHasAParameter(CursorColourRestore(found)));
+  }
 }
 
 TEST(TerminalModes, ThePromptGoesToTheStartOfItsRowScrollingBelowTheBottom) {
@@ -90,9 +117,24 @@ TEST(TerminalModes, TheLinuxConsoleHasItsOwnPaletteSequences) {
 }
 
 TEST(TerminalModes, TheCursorShapeGoesBackAsFound) {
-  EXPECT_EQ(CursorShapeRestore(false, "4"), "\x1b[4 q");
-  EXPECT_EQ(CursorShapeRestore(false, std::nullopt), "\x1b[0 q");
-  EXPECT_EQ(CursorShapeRestore(true, "4"), "\x1b[?0c");
+  const struct {
+    bool linuxConsole;
+    std::optional<std::string> reported;
+    const char* bytes;
+  } cases[] = {
+      {false, "4", "\x1b[4 q"},
+      {false, "2", "\x1b[2 q"},
+      // kitty reports its own shape, whatever it is set to, as 1, and a
+      // blinking block set by a program as 0.
+      {false, "1", "\x1b[0 q"},
+      {false, "0", "\x1b[1 q"},
+      {false, std::nullopt, "\x1b[0 q"},
+      {true, "4", "\x1b[?0c"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CursorShapeRestore(c.linuxConsole, c.reported), c.bytes)
+        << c.linuxConsole << " " << c.reported.value_or("none");
+  }
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
 }
 
 std::string CursorColourRestore(const ReportedColours& found) {
-  return GiveBack("12", "112", found.cursor) + GiveBack("10", "110", found.foreground);
+  // The resets carry an empty parameter: mlterm takes the BEL of an OSC
+  // without one as part of its text and drops the sequence that follows.
+  return GiveBack("12", "112;", found.cursor) + GiveBack("10", "110;", found.foreground);
 }
 
 TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities) {
@@ -105,7 +107,13 @@ TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities) 
 
 std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported) {
   if (linuxConsole) return "\x1b[?0c";
-  return "\x1b[" + reported.value_or("0") + " q";
+  // 0 and 1 are both a blinking block, but kitty reports its own shape,
+  // whatever it is set to, as 1 and gives it back for 0, and reports a
+  // blinking block set as 1 as 0. Elsewhere 0 is the same blinking block as
+  // 1 (xterm, mlterm) or the terminal's own shape, reported as itself (foot).
+  if (!reported) return "\x1b[0 q";
+  if (*reported == "0" || *reported == "1") return *reported == "0" ? "\x1b[1 q" : "\x1b[0 q";
+  return "\x1b[" + *reported + " q";
 }
 
 std::string PromptPlacement(int row, int rows) {

@@ -69,7 +69,7 @@ std::string CursorColourRestore(const ReportedColours& found);
 // and what the terminal offers beyond that.
 TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities);
 
-// Gives the terminal the cursor shape it had (the default when unknown).
+// Gives the terminal the cursor shape it had (its own when unknown).
 std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported);
 
 // Mouse button reports, presses and releases only (no motion): SGR's form
