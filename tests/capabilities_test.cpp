@@ -123,9 +123,9 @@ TEST(Capabilities, ColourRepliesThatCannotBeTakenOrSentBack) {
   }
 }
 
-TEST(Capabilities, ColourSpecificationsAsTerminalsWriteThem) {
+TEST(Capabilities, ColourValuesAsTerminalsWriteThem) {
   const struct {
-    const char* spec;
+    const char* value;
     std::optional<Rgb> rgb;
   } cases[] = {
       {"rgb:aa/00/ff", Rgb{0xaa, 0x00, 0xff}},
@@ -144,8 +144,8 @@ TEST(Capabilities, ColourSpecificationsAsTerminalsWriteThem) {
       {"red", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseColourSpec(c.spec), c.rgb) << c.spec;
-  EXPECT_EQ(RgbSpec(Rgb{0xaa, 0x05, 0xff}), "rgb:aa/05/ff");
+  for (const auto& c : cases) EXPECT_EQ(ParseColourValue(c.value), c.rgb) << c.value;
+  EXPECT_EQ(RgbValue(Rgb{0xaa, 0x05, 0xff}), "rgb:aa/05/ff");
 }
 
 TEST(Capabilities, TheColoursAreAskedAtTheStartAndAgainOnceSet) {

@@ -50,13 +50,13 @@ std::optional<std::string_view> OscBody(std::string_view reply) {
 // The first report of a colour is the user's; the second, after ours were
 // set, is what took.
 void TakeColour(Capabilities& capabilities, std::optional<std::string> ReportedColours::*which,
-                int entry, std::string_view spec) {
+                int entry, std::string_view value) {
   auto slot = [&](ReportedColours& colours) -> std::optional<std::string>& {
     return entry >= 0 ? colours.palette[static_cast<std::size_t>(entry)] : colours.*which;
   };
   std::optional<std::string>& found = slot(capabilities.found);
   std::optional<std::string>& target = found ? slot(capabilities.readBack) : found;
-  target = SendableSpec(spec) ? std::string(spec) : std::string();
+  target = SendableColour(value) ? std::string(value) : std::string();
 }
 
 void TakeColourReply(Capabilities& capabilities, std::string_view body) {

@@ -12,7 +12,7 @@
 
 namespace colordemo {
 
-// Colour specifications as the terminal reported them, to be sent back as
+// Colour values as the terminal reported them, to be sent back as
 // they came. An empty one was reported in a form that cannot be.
 struct ReportedColours {
   std::array<std::optional<std::string>, 16> palette;  // by ANSI colour number

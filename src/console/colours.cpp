@@ -4,7 +4,7 @@ namespace colordemo {
 
 namespace {
 
-constexpr std::size_t kMaxSpec = 40;
+constexpr std::size_t kMaxColourValue = 40;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -44,7 +44,7 @@ void AppendHex(std::string& out, std::uint8_t value) {
 
 }  // namespace
 
-void AppendRgbSpec(std::string& out, Rgb colour) {
+void AppendRgbValue(std::string& out, Rgb colour) {
   out += "rgb:";
   AppendHex(out, colour.r);
   out += '/';
@@ -53,35 +53,35 @@ void AppendRgbSpec(std::string& out, Rgb colour) {
   AppendHex(out, colour.b);
 }
 
-std::string RgbSpec(Rgb colour) {
+std::string RgbValue(Rgb colour) {
   std::string out;
-  AppendRgbSpec(out, colour);
+  AppendRgbValue(out, colour);
   return out;
 }
 
-std::optional<Rgb> ParseColourSpec(std::string_view spec) {
+std::optional<Rgb> ParseColourValue(std::string_view value) {
   std::optional<std::uint8_t> r, g, b;
-  if (spec.starts_with("rgb:")) {
-    spec.remove_prefix(4);
-    std::size_t first = spec.find('/');
-    std::size_t second = first == std::string_view::npos ? first : spec.find('/', first + 1);
+  if (value.starts_with("rgb:")) {
+    value.remove_prefix(4);
+    std::size_t first = value.find('/');
+    std::size_t second = first == std::string_view::npos ? first : value.find('/', first + 1);
     if (second == std::string_view::npos) return std::nullopt;
-    r = Component(spec.substr(0, first));
-    g = Component(spec.substr(first + 1, second - first - 1));
-    b = Component(spec.substr(second + 1));
-  } else if (spec.starts_with("#") && (spec.size() - 1) % 3 == 0) {
-    std::size_t n = (spec.size() - 1) / 3;
-    r = HighBits(spec.substr(1, n));
-    g = HighBits(spec.substr(1 + n, n));
-    b = HighBits(spec.substr(1 + 2 * n, n));
+    r = Component(value.substr(0, first));
+    g = Component(value.substr(first + 1, second - first - 1));
+    b = Component(value.substr(second + 1));
+  } else if (value.starts_with("#") && (value.size() - 1) % 3 == 0) {
+    std::size_t n = (value.size() - 1) / 3;
+    r = HighBits(value.substr(1, n));
+    g = HighBits(value.substr(1 + n, n));
+    b = HighBits(value.substr(1 + 2 * n, n));
   }
   if (!r || !g || !b) return std::nullopt;
   return Rgb{*r, *g, *b};
 }
 
-bool SendableSpec(std::string_view spec) {
-  if (spec.empty() || spec.size() > kMaxSpec) return false;
-  for (char c : spec) {
+bool SendableColour(std::string_view value) {
+  if (value.empty() || value.size() > kMaxColourValue) return false;
+  for (char c : value) {
     if (c < 0x21 || c > 0x7e || c == ';') return false;
   }
   return true;

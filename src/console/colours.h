@@ -40,15 +40,15 @@ constexpr int SwapRedBlue(int colour) {
 }
 
 // "rgb:rr/gg/bb", which every terminal that takes colour sequences reads.
-std::string RgbSpec(Rgb colour);
-void AppendRgbSpec(std::string& out, Rgb colour);
+std::string RgbValue(Rgb colour);
+void AppendRgbValue(std::string& out, Rgb colour);
 
 // The colour that a reply names: "rgb:" with one to four hex digits per
 // component, or "#" with one to four per component; none for anything else.
-std::optional<Rgb> ParseColourSpec(std::string_view spec);
+std::optional<Rgb> ParseColourValue(std::string_view value);
 
-// Whether a reported specification can be sent back as it came: printable,
+// Whether a reported colour value can be sent back as it came: printable,
 // without the separators of the sequence it goes into, not overlong.
-bool SendableSpec(std::string_view spec);
+bool SendableColour(std::string_view value);
 
 }  // namespace colordemo

@@ -304,7 +304,7 @@ class Painter {
     // while the program runs.
     for (const char* code : {"\x1b]12;", "\x1b]10;"}) {
       out_ += code;
-      AppendRgbSpec(out_, kPcRgb[static_cast<std::size_t>(colour)]);
+      AppendRgbValue(out_, kPcRgb[static_cast<std::size_t>(colour)]);
       out_ += '\a';
     }
     display_.cursorColour = colour;

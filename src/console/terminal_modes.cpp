@@ -8,12 +8,12 @@ namespace colordemo {
 
 namespace {
 
-// An OSC that sets `code` (with `entry`, if any) to `spec`.
-std::string Osc(std::string_view code, std::string_view spec) {
+// An OSC that sets `code` (with `entry`, if any) to `value`.
+std::string Osc(std::string_view code, std::string_view value) {
   std::string out = "\x1b]";
   out += code;
   out += ';';
-  out += spec;
+  out += value;
   out += '\a';
   return out;
 }
@@ -61,12 +61,12 @@ std::string PaletteSequence(bool linuxConsole) {
     Rgb rgb = kPcRgb[static_cast<std::size_t>(SwapRedBlue(ansi))];
     if (linuxConsole) {
       // ESC ] P n rrggbb: seven hex digits, no terminator.
-      std::string spec = RgbSpec(rgb);
+      std::string value = RgbValue(rgb);
       out += "\x1b]P";
       out += "0123456789abcdef"[ansi];
-      out += spec.substr(4, 2) + spec.substr(7, 2) + spec.substr(10, 2);
+      out += value.substr(4, 2) + value.substr(7, 2) + value.substr(10, 2);
     } else {
-      out += Osc("4;" + std::to_string(ansi), RgbSpec(rgb));
+      out += Osc("4;" + std::to_string(ansi), RgbValue(rgb));
     }
   }
   return out;

@@ -19,7 +19,7 @@ std::string NoticeText(int rowsWanted) {
 // terminal names another colour.
 bool NotRefused(const std::optional<std::string>& readBack, Rgb wanted) {
   if (!readBack) return true;
-  std::optional<Rgb> rgb = ParseColourSpec(*readBack);
+  std::optional<Rgb> rgb = ParseColourValue(*readBack);
   return !rgb || *rgb == wanted;
 }
 
