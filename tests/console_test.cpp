@@ -457,7 +457,12 @@ TEST(SmallWindow, TheNoticeSaysHowToQuitAndCtrlCDoes) {
   };
   for (const auto& c : cases) {
     std::string where = std::to_string(c.rows) + "x" + std::to_string(c.columns);
-    for (bool lineInput : {false, true}) {
+    // The chooser polls with PollInput, the others with PollKey or AskLine.
+    for (const char* reader : {"PollKey", "PollInput", "AskLine"}) {
+      const bool lineInput = std::string_view(reader) == "AskLine";
+      auto poll = [reader] {
+        return std::string_view(reader) == "PollKey" ? PollKey() : PollInput().key;
+      };
       OwnConsole run(Sized(c.rows, c.columns), "");
       run.terminal.Type("x");
       run.terminal.Type("\x03");
@@ -475,11 +480,11 @@ TEST(SmallWindow, TheNoticeSaysHowToQuitAndCtrlCDoes) {
         continue;
       }
       // Other keys go on to the program, drawn once the window is large enough.
-      EXPECT_EQ(PollKey(), "x") << where;
+      EXPECT_EQ(poll(), "x") << where << " " << reader;
       if (c.notice) {
-        EXPECT_THROW(PollKey(), ProgramEnd) << where;
+        EXPECT_THROW(poll(), ProgramEnd) << where << " " << reader;
       } else {
-        EXPECT_EQ(PollKey(), "\x03") << where;
+        EXPECT_EQ(poll(), "\x03") << where << " " << reader;
       }
     }
   }

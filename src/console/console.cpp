@@ -104,25 +104,23 @@ void Console::Flush() {
 }
 
 std::string Console::PollKey() {
-  Flush();
-  ReadInput();
-  while (!input_.Empty()) {
-    Keystroke key = input_.Pop();
-    QuitFromNotice(key);
-    if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key.keyString;
-  }
-  if (input_.Exhausted()) EndProgram();
-  return {};
+  return Poll(false).key;
 }
 
 Input Console::PollInput() {
+  return Poll(true);
+}
+
+Input Console::Poll(bool withMouse) {
   Flush();
   ReadInput();
   while (!input_.Empty()) {
     Keystroke key = input_.Pop();
+    CheckCtrlC(key);
     if (key.event == KeyEvent::kKey && !key.keyString.empty()) return Input{key.keyString, {}};
     // A report the program did not ask for is swallowed.
-    if (key.event == KeyEvent::kMouse && mouseOn_ && key.mouse.action == Mouse::Action::kPress)
+    if (withMouse && key.event == KeyEvent::kMouse && mouseOn_ &&
+        key.mouse.action == Mouse::Action::kPress)
       return Input{{}, key.mouse};
   }
   if (input_.Exhausted()) EndProgram();
@@ -162,7 +160,7 @@ Keystroke Console::NextLineKey() {
   for (;;) {
     while (!input_.Empty()) {
       Keystroke key = input_.Pop();
-      QuitFromNotice(key);
+      CheckCtrlC(key);
       if (key.event == KeyEvent::kBreak) return key;
       if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key;
     }
@@ -265,11 +263,13 @@ void Console::HitAnyKeyToReturn() {
   screen_.LineBreak();
 }
 
-void Console::QuitFromNotice(const Keystroke& key) {
+void Console::CheckCtrlC(const Keystroke& key) {
   // The notice says Ctrl+C quits: nobody can see a Break's report there.
   bool ctrlC =
       key.event == KeyEvent::kBreak || (key.event == KeyEvent::kKey && key.keyString == "\x03");
-  if (ctrlC && session_.ShowsNotice()) EndProgram();
+  if (!ctrlC || !(quitOnCtrlC_ || session_.ShowsNotice())) return;
+  endedByCtrlC_ = true;
+  EndProgram();
 }
 
 void Console::EndProgram() {

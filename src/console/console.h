@@ -48,6 +48,10 @@ class Console {
   // or after AllowMouse(false).
   void ReportMouse(bool on);
   void AllowMouse(bool allowed) { mouseAllowed_ = allowed; }
+  // Ctrl+C and Break end the program at once, as the end of input does,
+  // wherever keys are read; EndedByCtrlC then says so.
+  void QuitOnCtrlC(bool on) { quitOnCtrlC_ = on; }
+  bool EndedByCtrlC() const { return endedByCtrlC_; }
   void WaitAnyKey();
   std::string AskLine(std::string_view prompt);
 
@@ -74,7 +78,9 @@ class Console {
                 int& startRow, int startColumn);
   [[noreturn]] void Break(int row, int column);
   void HitAnyKeyToReturn();
-  void QuitFromNotice(const Keystroke& key);
+  Input Poll(bool withMouse);
+  // Ends the program at Ctrl+C or Break where asked, or while the notice shows.
+  void CheckCtrlC(const Keystroke& key);
   [[noreturn]] void EndProgram();
 
   Terminal& terminal_;
@@ -86,6 +92,8 @@ class Console {
   bool handedBack_ = false;
   bool mouseAllowed_ = true;
   bool mouseOn_ = false;
+  bool quitOnCtrlC_ = false;
+  bool endedByCtrlC_ = false;
 };
 
 // Runs `program` on a console over `terminal`: reports a fatal error, hands
