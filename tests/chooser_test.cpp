@@ -28,6 +28,8 @@ struct Arguments {
 
 class ChooserTest : public ConsoleFixture {
  protected:
+  explicit ChooserTest(TerminalInfo info = Piped()) : ConsoleFixture(info) {}
+
   // Runs the chooser on `keys`; true if it returned, false if it was still
   // waiting for a key when the input ended.
   bool Pick(const std::vector<std::string>& keys) {
@@ -357,33 +359,27 @@ struct MouseCase {
   std::vector<std::string> mouse, keys;  // the same screen and result either way
 };
 
-class MouseMatchesKeys : public ConsoleFixture, public ::testing::WithParamInterface<MouseCase> {
+class MouseMatchesKeys : public ChooserTest, public ::testing::WithParamInterface<MouseCase> {
  protected:
-  MouseMatchesKeys() : ConsoleFixture(Interactive()) {}
+  MouseMatchesKeys() : ChooserTest(Interactive()) {}
+
+  // Runs the chooser afresh on `input`.
+  bool PickAfresh(const std::vector<std::string>& input) {
+    Reset();
+    args = Arguments{};
+    return Pick(input);
+  }
 };
 
 TEST_P(MouseMatchesKeys, SameScreenAndResult) {
-  auto run = [this](const std::vector<std::string>& input) {
-    Reset();
-    for (const std::string& k : input) terminal.TypeAfter(kBetweenKeys, k);
-    terminal.CloseInput();
-    Start();
-    Arguments args;
-    bool returned = true;
-    try {
-      PickColor(args.title, args.subtitle, args.initialFg, args.initialBg, args.blinkStage,
-                args.showValues, args.chosenFg, args.chosenBg, args.attribute);
-    } catch (const ProgramEnd&) {
-      returned = false;
-    }
-    return std::tuple{Model(), returned, args.chosenFg, args.chosenBg};
-  };
-  auto [mouseScreen, mouseReturned, mouseFg, mouseBg] = run(GetParam().mouse);
-  auto [keyScreen, keyReturned, keyFg, keyBg] = run(GetParam().keys);
-  EXPECT_TRUE(mouseScreen == keyScreen);
+  bool mouseReturned = PickAfresh(GetParam().mouse);
+  Screen mouseScreen = Model();
+  Arguments mouseArgs = args;
+  bool keyReturned = PickAfresh(GetParam().keys);
+  EXPECT_TRUE(mouseScreen == Model());
   EXPECT_EQ(mouseReturned, keyReturned);
-  EXPECT_EQ(mouseFg, keyFg);
-  EXPECT_EQ(mouseBg, keyBg);
+  EXPECT_EQ(mouseArgs.chosenFg, args.chosenFg);
+  EXPECT_EQ(mouseArgs.chosenBg, args.chosenBg);
 }
 
 // The chooser starts on 10 on 4 and offers the blinking form.
@@ -410,19 +406,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MouseMatchesKeys, MotionAndClicksThatMeanNothingWriteNothing) {
-  auto output = [this](const std::vector<std::string>& input) {
-    Reset();
-    for (const std::string& k : input) terminal.TypeAfter(kBetweenKeys, k);
-    terminal.CloseInput();
-    Start();
-    Arguments args;
-    EXPECT_THROW(
-        PickColor(args.title, args.subtitle, args.initialFg, args.initialBg, args.blinkStage,
-                  args.showValues, args.chosenFg, args.chosenBg, args.attribute),
-        ProgramEnd);
-    return std::pair{terminal.Output(), terminal.Writes()};
-  };
-  EXPECT_EQ(output({kMotion, Click(1, 40), "\x1b[<2;8;5M"}), output({}));
+  EXPECT_FALSE(PickAfresh({}));
+  std::pair idle{terminal.Output(), terminal.Writes()};
+  EXPECT_FALSE(PickAfresh({kMotion, Click(1, 40), "\x1b[<2;8;5M"}));
+  EXPECT_EQ((std::pair{terminal.Output(), terminal.Writes()}), idle);
 }
 
 TEST_F(ChooserTest, AMouseReportThatWasNotAskedForIsSwallowed) {
