@@ -1,4 +1,4 @@
-// The sixteen PC text colours as RGB, and colour specifications as the
+// The sixteen PC text colours as RGB, and colour values as the
 // terminal's colour sequences write them ("rgb:rr/gg/bb" and the like).
 #pragma once
 

@@ -9,47 +9,24 @@
 namespace colordemo {
 namespace {
 
-struct Colour {
-  std::string_view name;
-  Rgb rgb;
+// Indexed by the PC number, as people say them.
+constexpr std::array<std::string_view, 16> kColourNames{
+    "black",     "blue",          "green",  "cyan",         "red",         "magenta",
+    "brown",     "light grey",    "grey",   "light blue",   "light green", "light cyan",
+    "light red", "light magenta", "yellow", "bright white",
 };
-
-// Indexed by the PC number.
-constexpr std::array<Colour, 16> kColours{{
-    {"black", {0x00, 0x00, 0x00}},
-    {"blue", {0x00, 0x00, 0xAA}},
-    {"green", {0x00, 0xAA, 0x00}},
-    {"cyan", {0x00, 0xAA, 0xAA}},
-    {"red", {0xAA, 0x00, 0x00}},
-    {"magenta", {0xAA, 0x00, 0xAA}},
-    {"brown", {0xAA, 0x55, 0x00}},
-    {"light grey", {0xAA, 0xAA, 0xAA}},
-    {"grey", {0x55, 0x55, 0x55}},
-    {"light blue", {0x55, 0x55, 0xFF}},
-    {"light green", {0x55, 0xFF, 0x55}},
-    {"light cyan", {0x55, 0xFF, 0xFF}},
-    {"light red", {0xFF, 0x55, 0x55}},
-    {"light magenta", {0xFF, 0x55, 0xFF}},
-    {"yellow", {0xFF, 0xFF, 0x55}},
-    {"bright white", {0xFF, 0xFF, 0xFF}},
-}};
-
-// The PC numbering swaps bits 0 and 2 of the ANSI one.
-int AnsiIndex(int colour) {
-  return (colour & 0b1010) | ((colour & 1) << 2) | ((colour >> 2) & 1);
-}
 
 double Luminance(Rgb c) {
   const auto linear = [](int channel) {
     const double s = channel / 255.0;
     return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
   };
-  return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
 }
 
 std::string Hex(Rgb c) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
   return text;
 }
 
@@ -93,11 +70,11 @@ std::string Json(const Choice& choice) {
 }  // namespace
 
 std::string_view ColourName(int colour) {
-  return kColours.at(colour).name;
+  return kColourNames.at(static_cast<std::size_t>(colour));
 }
 
 Rgb StandardRgb(int colour) {
-  return kColours.at(colour).rgb;
+  return kPcRgb.at(static_cast<std::size_t>(colour));
 }
 
 double ContrastRatio(Rgb a, Rgb b) {
@@ -106,7 +83,7 @@ double ContrastRatio(Rgb a, Rgb b) {
 }
 
 std::string SgrSequence(const Choice& choice) {
-  const int fg = AnsiIndex(choice.foreground), bg = AnsiIndex(choice.background);
+  const int fg = SwapRedBlue(choice.foreground), bg = SwapRedBlue(choice.background);
   return "\x1b[0;" + std::string(choice.blink ? "5;" : "") +
          std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" + std::to_string(40 + bg) + "m";
 }

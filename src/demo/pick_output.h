@@ -6,13 +6,10 @@
 #include <string_view>
 
 #include "chooser/pick.h"
+#include "console/colours.h"
 #include "demo/command_line.h"
 
 namespace colordemo {
-
-struct Rgb {
-  int red, green, blue;
-};
 
 // PC colour numbers 0-15: the name people use and the standard palette's value.
 std::string_view ColourName(int colour);
