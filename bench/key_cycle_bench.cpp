@@ -10,7 +10,7 @@
 
 #include "chooser/pick_color.h"
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "support/memory_terminal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // come from a pipe), then prints the choice for the shell:
 //   pick_one  ->  "fg bg attribute"
 #include <colordemo/chooser/pick.h>
-#include <colordemo/console/posix_terminal.h>
+#include <colordemo/console/platform/posix_terminal.h>
 
 #include <cstdio>
 #include <optional>

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/fatal_error.h"
+#include "console/screen/fatal_error.h"
 
 namespace colordemo::chooser {
 

@@ -1,5 +1,5 @@
 #include "chooser/chooser.h"
-#include "console/text.h"
+#include "console/screen/text.h"
 
 namespace colordemo::chooser {
 

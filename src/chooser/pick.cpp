@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/posix_terminal.h"
+#include "console/platform/posix_terminal.h"
 
 namespace colordemo {
 namespace {

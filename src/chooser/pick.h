@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace colordemo {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "console/line_input.h"
-#include "console/text.h"
+#include "console/input/line_input.h"
+#include "console/screen/text.h"
 
 namespace colordemo {
 

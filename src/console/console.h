@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/capabilities.h"
-#include "console/fatal_error.h"
-#include "console/key_input.h"
-#include "console/keys.h"
-#include "console/screen.h"
-#include "console/terminal.h"
-#include "console/terminal_session.h"
+#include "console/terminal/capabilities.h"
+#include "console/screen/fatal_error.h"
+#include "console/input/key_input.h"
+#include "console/input/keys.h"
+#include "console/screen/screen.h"
+#include "console/terminal/terminal.h"
+#include "console/terminal/terminal_session.h"
 
 namespace colordemo {
 

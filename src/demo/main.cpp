@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/posix_terminal.h"
+#include "console/platform/posix_terminal.h"
 #include "demo/color_demo.h"
 #include "demo/command_line.h"
 #include "demo/pick_command.h"

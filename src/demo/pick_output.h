@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "chooser/pick.h"
-#include "console/colours.h"
+#include "console/sequences/colours.h"
 #include "demo/command_line.h"
 
 namespace colordemo {

@@ -8,7 +8,7 @@
 
 #include "chooser/pick_color.h"
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "demo/color_demo.h"
 
 using namespace colordemo;

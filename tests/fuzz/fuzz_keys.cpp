@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "support/decode_chunked.h"
 
 using colordemo::DecodeKey;

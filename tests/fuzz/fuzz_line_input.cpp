@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/line_input.h"
+#include "console/input/line_input.h"
 
 using colordemo::EditResult;
 using colordemo::LineEditor;

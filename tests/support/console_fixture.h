@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "support/memory_terminal.h"
 
 namespace colordemo::test_support {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keys.h"
+#include "console/input/keys.h"
 
 namespace colordemo {
 

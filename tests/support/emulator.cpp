@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "console/cp437.h"
+#include "console/screen/cp437.h"
 
 namespace colordemo::test_support {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 namespace colordemo::test_support {
 

@@ -1,0 +1,85 @@
+#include "console/input/key_input.h"
+
+#include <algorithm>
+
+namespace colordemo {
+
+void KeyInput::ExpectReplies(bool expect) {
+  options_.expectCursorReport = expect;
+  options_.expectStringReply = expect;
+  // The tail of a string cut at its cap is skipped only while replies are
+  // read: past that it may be keys typed after a stray Alt+].
+  if (!expect && options_.cutOff == CutOff::kString) options_.cutOff = CutOff::kNone;
+}
+
+void KeyInput::Feed(std::string_view bytes, TimePoint now) {
+  if (!bytes.empty()) {
+    pending_ += bytes;
+    // More bytes keep a sequence open: the wait starts again.
+    deadline_ = now + kEscTimeout;
+  }
+  Update(now);
+}
+
+void KeyInput::Update(TimePoint now) {
+  if (deadline_ && now >= *deadline_) {
+    settled_ = pending_.size();
+    deadline_.reset();
+  }
+  Decode();
+}
+
+void KeyInput::EndOfInput() {
+  ended_ = true;
+  Decode();
+}
+
+void KeyInput::Interrupt() {
+  Accept(Keystroke{KeyEvent::kBreak, {}});
+}
+
+std::optional<KeyInput::TimePoint> KeyInput::WakeAt() const {
+  return deadline_;
+}
+
+std::vector<Keystroke> KeyInput::TakeReplies() {
+  std::vector<Keystroke> replies;
+  replies.swap(replies_);
+  return replies;
+}
+
+void KeyInput::Decode() {
+  std::size_t offset = 0;
+  while (offset < pending_.size()) {
+    // Settled bytes are decoded on their own: what came after them cannot
+    // turn an Esc already decided into the start of a sequence.
+    bool settled = offset < settled_;
+    std::string_view rest = std::string_view(pending_).substr(offset);
+    if (settled) rest = rest.substr(0, settled_ - offset);
+    Decoded d = DecodeKey(rest, settled || ended_, options_);
+    if (d.consumed == 0) break;
+    offset += d.consumed;
+    options_.cutOff = d.cutOff;
+    if (!d.skipped) Accept(std::move(d.keystroke));
+  }
+  pending_.erase(0, offset);
+  settled_ -= std::min(settled_, offset);
+  if (pending_.empty()) deadline_.reset();
+}
+
+void KeyInput::Accept(Keystroke keystroke) {
+  switch (keystroke.event) {
+    case KeyEvent::kCursorReport:
+    case KeyEvent::kReply:
+      // Only the start-up queries are waited for; a late reply is no key.
+      if (options_.expectStringReply) replies_.push_back(std::move(keystroke));
+      return;
+    case KeyEvent::kRelease:
+      return;
+    default:
+      if (keystroke.IsKeyPress()) ++keyPresses_;
+      queue_.Push(std::move(keystroke));
+  }
+}
+
+}  // namespace colordemo

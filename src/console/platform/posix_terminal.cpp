@@ -1,0 +1,157 @@
+#include "console/platform/posix_terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "console/platform/posix_signals.h"
+
+namespace colordemo {
+
+using namespace posix;
+
+PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
+  FillClosedStandardDescriptors();
+  if (options.controllingTerminal) {
+    int fd = AboveStandard(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (fd < 0) {
+      throw NoTerminal(std::string("no terminal to talk to: /dev/tty: ") + std::strerror(errno));
+    }
+    gState.ownFd = gState.inFd = gState.outFd = fd;
+  }
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  info_.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  const char* term = std::getenv("TERM");
+  info_.linuxConsole = term && std::strcmp(term, "linux") == 0;
+  info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
+  info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
+  winsize size{};
+  if (info_.outputIsTerminal && ::ioctl(gState.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    info_.rows = size.ws_row;
+    info_.columns = size.ws_col;
+  }
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    gState.wakeRead = AboveStandard(pipeFds[0]);
+    gState.wakeWrite = AboveStandard(pipeFds[1]);
+  }
+
+  TakeTerminal(info_.inputIsTerminal, info_.outputIsTerminal);
+}
+
+PosixTerminal::~PosixTerminal() {
+  {
+    // The modes go back before the handlers do, with nothing in between.
+    SignalsBlocked blocked;
+    gState.leaveLength = 0;
+    GiveBack(kGivenBack, kHandlerWriteBudgetMs);
+    RemoveHandlers();
+  }
+  if (gState.wakeRead >= 0) ::close(gState.wakeRead);
+  if (gState.wakeWrite >= 0) ::close(gState.wakeWrite);
+  gState.wakeRead = gState.wakeWrite = -1;
+  if (gState.ownFd >= 0) ::close(gState.ownFd);
+  gState.ownFd = gState.ttyFd = gState.controlFd = -1;
+  gState.inFd = STDIN_FILENO;
+  gState.outFd = STDOUT_FILENO;
+}
+
+TerminalInfo PosixTerminal::Info() const {
+  TerminalInfo info = info_;
+  winsize size{};
+  if (info.outputIsTerminal && ::ioctl(gState.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    info.rows = size.ws_row;
+    info.columns = size.ws_col;
+  }
+  return info;
+}
+
+void PosixTerminal::Write(std::string_view bytes) {
+  if (gone_) return;
+  // Stopped and given back: the resume repaints the whole screen.
+  if (gState.owner == kSuspended) return;
+  // A terminal that stopped reading (flow control) makes this wait: no
+  // output is lost.
+  if (!WriteAll(gState.outFd, bytes.data(), bytes.size())) {
+    gone_ = true;
+    gState.hangUp = 1;
+  }
+}
+
+ReadStatus PosixTerminal::Read(std::string& into, std::size_t most) {
+  ReadStatus status = ReadStatus::kNothing;
+  for (int round = 0; round < 16 && most > 0; ++round) {
+    pollfd p{gState.inFd, POLLIN, 0};
+    int ready = ::poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    ssize_t n = ::read(gState.inFd, buffer, std::min(sizeof buffer, most));
+    if (n > 0) {
+      into.append(buffer, static_cast<std::size_t>(n));
+      most -= static_cast<std::size_t>(n);
+      status = ReadStatus::kData;
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // End of file, or EIO from a terminal that hung up.
+    return status == ReadStatus::kData ? status : ReadStatus::kClosed;
+  }
+  return status;
+}
+
+void PosixTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
+  if (gState.interrupt || gState.repaint || gState.hangUp) return;
+  pollfd fds[2] = {{gState.inFd, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}};
+  int ms = timeout ? static_cast<int>(std::max<std::int64_t>(0, timeout->count())) : -1;
+  ::poll(fds, gState.wakeRead >= 0 ? 2 : 1, ms);
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (::read(gState.wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+}
+
+TerminalEvents PosixTerminal::TakeEvents() {
+  TerminalEvents events;
+  events.interrupt = gState.interrupt;
+  events.repaint = gState.repaint;
+  events.hangUp = gState.hangUp;
+  gState.interrupt = 0;
+  gState.repaint = 0;
+  return events;
+}
+
+std::chrono::steady_clock::time_point PosixTerminal::Now() const {
+  return std::chrono::steady_clock::now();
+}
+
+void PosixTerminal::SetModeSequences(std::string_view enter, std::string_view leave) {
+  SignalsBlocked blocked;
+  CopySequence(enter, gState.enter, sizeof gState.enter, gState.enterLength);
+  CopySequence(leave, gState.leave, sizeof gState.leave, gState.leaveLength);
+}
+
+void PosixTerminal::RestoreModes() {
+  SignalsBlocked blocked;
+  // The console writes its own hand-back bytes; only the modes remain.
+  gState.leaveLength = 0;
+  GiveBack(kGivenBack, kHandlerWriteBudgetMs);
+}
+
+}  // namespace colordemo

@@ -1,0 +1,356 @@
+#include "console/render/render.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "console/sequences/colours.h"
+#include "console/render/render_cost.h"
+#include "console/render/render_sequences.h"
+#include "console/render/render_shift.h"
+
+namespace colordemo {
+
+namespace {
+
+// Cells compared at a time while a row is byte for byte the same.
+constexpr int kCompareChunk = 8;
+// Writing cells again to get the cursor past them never beats a full cursor
+// position, which takes at most this many bytes.
+constexpr std::size_t kMaxWriteThrough = 8;
+// Blanks in one colour worth one erase instead of writing them: up to the end
+// of the row, and elsewhere.
+constexpr int kMinEraseToEnd = 4;
+constexpr int kMinEraseRun = 6;
+
+// Whether row r needs a closer look: its version moved and its cells are
+// not byte for byte what the display holds.
+bool RowChanged(const Screen& wanted, const Display& display, int r) {
+  if (display.rowsKnown &&
+      display.rowVersions[static_cast<std::size_t>(r - 1)] == wanted.Changes().RowVersion(r)) {
+    return false;
+  }
+  static_assert(sizeof(Cell) == 5, "cells compare as bytes");
+  return std::memcmp(wanted.Row(r).data(), &display.cells[CellIndex(r, 1)],
+                     kColumns * sizeof(Cell)) != 0;
+}
+
+class Painter {
+ public:
+  Painter(const Screen& wanted, Display& display, const RenderOptions& options, std::string& out)
+      : wanted_(wanted), display_(display), options_(options), out_(out) {}
+
+  void ReplayClear() {
+    const Damage& changes = wanted_.Changes();
+    if (changes.Clears() == display_.clears) return;
+    Cell blank = changes.ClearCell();
+    SetPen(PenOf(blank));
+    out_ += "\x1b[2J";  // also blanks whatever lies beside the 80 x 25 screen
+    display_.cells.fill(blank);
+    display_.clears = changes.Clears();
+    display_.scrolls = changes.Scrolls();
+  }
+
+  void ReplayScrolls() {
+    std::uint32_t n = wanted_.Changes().Scrolls() - display_.scrolls;
+    display_.scrolls = wanted_.Changes().Scrolls();
+    if (n == 0 || n >= static_cast<std::uint32_t>(kTextAreaRows)) return;
+    // The scroll region is rows 1-24, so row 25 stays.
+    out_ += Csi(static_cast<int>(n), 'S');
+    auto row = [this](int r) { return display_.cells.begin() + CellIndex(r, 1); };
+    std::copy(row(static_cast<int>(n) + 1), row(kTextAreaRows + 1), row(1));
+    Cell blank;
+    if (display_.pen) {
+      blank = WithPen(' ', *display_.pen);
+    } else {
+      blank.foreign = true;
+    }
+    std::fill(row(kTextAreaRows - static_cast<int>(n) + 1), row(kTextAreaRows + 1), blank);
+  }
+
+  void PaintCells() {
+    for (int r = 1; r <= std::min(kRows, options_.terminalRows); ++r) {
+      if (RowChanged(wanted_, display_, r)) PaintRow(r);
+    }
+  }
+
+  void PlaceCursor() {
+    bool visible = wanted_.cursorVisible && wanted_.CursorRow() <= options_.terminalRows;
+    if (visible) {
+      SetCursorColour();
+      if (display_.insertShape != wanted_.insertCursor) {
+        if (options_.linuxConsole) {
+          out_ += wanted_.insertCursor ? "\x1b[?4c" : "\x1b[?2c";
+        } else {
+          out_ += wanted_.insertCursor ? "\x1b[2 q" : "\x1b[4 q";
+        }
+        display_.insertShape = wanted_.insertCursor;
+      }
+      int column = std::min(wanted_.CursorColumn(), kColumns);
+      MoveTo(wanted_.CursorRow(), column);
+    }
+    if (visible != display_.cursorVisible) {
+      out_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+      display_.cursorVisible = visible;
+    }
+  }
+
+ private:
+  Cell& Shown(int r, int c) { return display_.cells[CellIndex(r, c)]; }
+  RowView ShownRow(int r) const { return RowView(&display_.cells[CellIndex(r, 1)], kColumns); }
+
+  void PaintRow(int r) {
+    const bool mayHaveForeign = wanted_.Changes().MayHaveForeignCells();
+    int first = 0, last = 0;
+    bool asFound = false;
+    for (int from = 1; from <= kColumns; from += kCompareChunk) {
+      if (!mayHaveForeign &&
+          std::memcmp(&wanted_.At(r, from), &Shown(r, from), kCompareChunk * sizeof(Cell)) == 0) {
+        continue;
+      }
+      for (int c = from; c < from + kCompareChunk; ++c) {
+        const Cell& want = wanted_.At(r, c);
+        asFound = asFound || want.foreign;
+        if (!want.foreign && !Looks(Shown(r, c), want)) {
+          if (!first) first = c;
+          last = c;
+        }
+      }
+    }
+    // A shift moves the rest of the row too: all of it is looked at again.
+    // A row with cells as found is never shifted, as they must stay put.
+    if (first && !asFound && ShiftRow(r, first, last)) last = kColumns;
+    for (int c = first; first && c <= last;) {
+      const Cell& want = wanted_.At(r, c);
+      if (want.foreign || Looks(Shown(r, c), want)) {
+        ++c;
+        continue;
+      }
+      c += Paint(r, c);
+    }
+    // Every known cell now looks as wanted; holding the wanted bytes lets
+    // the next frame pass over the row with one comparison.
+    if (!mayHaveForeign) {
+      std::copy(wanted_.Row(r).begin(), wanted_.Row(r).end(), &Shown(r, 1));
+    } else {
+      for (int c = 1; c <= kColumns; ++c) {
+        if (!wanted_.At(r, c).foreign) Shown(r, c) = wanted_.At(r, c);
+      }
+    }
+  }
+
+  // Only on a terminal exactly as wide as the screen: on a wider one a shift
+  // would move cells beyond column 80 in or out.
+  bool ShiftRow(int r, int first, int last) {
+    if (options_.terminalColumns != kColumns || !display_.pen) return false;
+    std::optional<RowShift> best =
+        ChooseShift(wanted_.Row(r), ShownRow(r), first, last, *display_.pen, options_.utf8);
+    if (!best) return false;
+    MoveTo(r, first);
+    SetPen(best->fill);
+    out_ += Csi(best->shift < 0 ? -best->shift : best->shift, best->shift < 0 ? 'P' : '@');
+    std::copy(best->row.begin() + (first - 1), best->row.end(), &Shown(r, first));
+    return true;
+  }
+
+  // Paints from (r, c) and returns how many cells it covered.
+  int Paint(int r, int c) {
+    const Cell& want = wanted_.At(r, c);
+    if (int run = BlankRun(r, c); run > 0) {
+      MoveTo(r, c);
+      SetPen(PenOf(want));
+      bool toEnd = c + run - 1 == kColumns && options_.terminalColumns == kColumns;
+      out_ += toEnd ? std::string("\x1b[K") : Csi(run, 'X');
+      for (int i = 0; i < run; ++i) Shown(r, c + i) = want;
+      return run;
+    }
+    MoveTo(r, c);
+    SetPen(PenOf(want));
+    AppendGlyph(out_, want.ch, options_.utf8);
+    Shown(r, c) = want;
+    Advance();
+    return 1;
+  }
+
+  // Length of a run of plain blanks in one colour worth erasing with one
+  // command instead of writing them; 0 if there is none.
+  int BlankRun(int r, int c) {
+    const Cell& want = wanted_.At(r, c);
+    if (want.ch != ' ' || want.blink) return 0;
+    int run = 0;
+    int changed = 0;
+    while (c + run <= kColumns && wanted_.At(r, c + run) == want) {
+      if (!Looks(Shown(r, c + run), want)) changed = run + 1;
+      ++run;
+    }
+    bool toEnd = c + run - 1 == kColumns && options_.terminalColumns == kColumns;
+    if (toEnd && run >= kMinEraseToEnd) return run;
+    run = changed;  // do not erase matching cells past the last changed one
+    return run >= kMinEraseRun ? run : 0;
+  }
+
+  void Advance() {
+    if (display_.column >= options_.terminalColumns) {
+      display_.row = display_.column = 0;  // pending wrap: position unknown
+    } else {
+      ++display_.column;
+    }
+  }
+
+  // Writing the cells between the cursor and the target again costs their
+  // bytes and must not change how they look in the current pen.
+  std::optional<std::size_t> WriteThroughCost(int r, int from, int to) {
+    if (!display_.pen) return std::nullopt;
+    std::size_t cost = 0;
+    for (int c = from; c < to; ++c) {
+      const Cell& shown = Shown(r, c);
+      if (!Looks(shown, wanted_.At(r, c)) || !Looks(WithPen(shown.ch, *display_.pen), shown)) {
+        return std::nullopt;
+      }
+      cost += GlyphLength(shown.ch, options_.utf8);
+      if (cost > kMaxWriteThrough) return std::nullopt;
+    }
+    return cost;
+  }
+
+  void WriteThrough(int r, int from, int to) {
+    for (int c = from; c < to; ++c) {
+      AppendGlyph(out_, Shown(r, c).ch, options_.utf8);
+      Shown(r, c) = WithPen(Shown(r, c).ch, *display_.pen);
+    }
+    display_.column = to;
+  }
+
+  enum class Motion { kPosition, kReturn, kColumn, kForward, kBack, kReturnForward, kUp, kDown };
+
+  void MoveTo(int r, int c) {
+    if (display_.row == r && display_.column == c) return;
+    // The cheapest of the motions that get there, by their lengths; only
+    // the chosen one is built.
+    Motion best = Motion::kPosition;
+    std::size_t bestLength = CursorPositionLength(r, c);
+    auto consider = [&](Motion motion, std::size_t length) {
+      if (length < bestLength) {
+        best = motion;
+        bestLength = length;
+      }
+    };
+    int from = display_.column;
+    if (display_.row == r && from > 0) {
+      if (c == 1) consider(Motion::kReturn, 1);
+      consider(Motion::kColumn, CsiLength(c));
+      if (c > from) {
+        consider(Motion::kForward, CsiLength(c - from));
+        if (auto cost = WriteThroughCost(r, from, c); cost && *cost < bestLength) {
+          WriteThrough(r, from, c);
+          return;
+        }
+      } else {
+        consider(Motion::kBack, CsiLength(from - c));
+        if (c > 1) consider(Motion::kReturnForward, 1 + CsiLength(c - 1));
+      }
+    } else if (from == c && display_.row > 0) {
+      consider(display_.row < r ? Motion::kDown : Motion::kUp,
+               CsiLength(display_.row < r ? r - display_.row : display_.row - r));
+    }
+    Move(best, r, c);
+  }
+
+  void Move(Motion motion, int r, int c) {
+    switch (motion) {
+      case Motion::kPosition:
+        out_ += CursorPosition(r, c);
+        break;
+      case Motion::kReturn:
+        out_ += '\r';
+        break;
+      case Motion::kColumn:
+        out_ += Csi(c, 'G');
+        break;
+      case Motion::kForward:
+        out_ += Csi(c - display_.column, 'C');
+        break;
+      case Motion::kBack:
+        out_ += Csi(display_.column - c, 'D');
+        break;
+      case Motion::kReturnForward:
+        out_ += '\r' + Csi(c - 1, 'C');
+        break;
+      case Motion::kUp:
+        out_ += Csi(display_.row - r, 'A');
+        break;
+      case Motion::kDown:
+        out_ += Csi(r - display_.row, 'B');
+        break;
+    }
+    display_.row = r;
+    display_.column = c;
+  }
+
+  void SetPen(Pen pen) {
+    if (display_.pen == pen) return;
+    AppendSgr(out_, display_.pen, pen, options_.colours);
+    display_.pen = pen;
+  }
+
+  void SetCursorColour() {
+    if (!options_.cursorColour) return;
+    int column = std::min(wanted_.CursorColumn(), kColumns);
+    int colour = CursorColourFor(wanted_.At(wanted_.CursorRow(), column));
+    if (display_.cursorColour == colour) return;
+    // The default foreground too: mlterm and alacritty draw the cursor in
+    // it, whatever the cursor's own colour. Nothing else is drawn in it
+    // while the program runs.
+    for (const char* code : {"\x1b]12;", "\x1b]10;"}) {
+      out_ += code;
+      AppendRgbValue(out_, kPcRgb[static_cast<std::size_t>(colour)]);
+      out_ += '\a';
+    }
+    display_.cursorColour = colour;
+  }
+
+  const Screen& wanted_;
+  Display& display_;
+  const RenderOptions& options_;
+  std::string& out_;
+};
+
+}  // namespace
+
+Display::Display() {
+  Cell unknown;
+  unknown.foreign = true;
+  cells.fill(unknown);
+}
+
+void Invalidate(Display& display) {
+  // The cells and modes are unknown now; the counters only say which clears
+  // and scrolls were already replayed.
+  std::uint32_t clears = display.clears, scrolls = display.scrolls;
+  display = Display();
+  display.clears = clears;
+  display.scrolls = scrolls;
+}
+
+void Render(const Screen& wanted, Display& display, const RenderOptions& options,
+            std::string& out) {
+  Painter painter(wanted, display, options, out);
+  std::size_t start = out.size();
+  bool cursorShown = display.cursorVisible;
+  painter.ReplayClear();
+  painter.ReplayScrolls();
+  painter.PaintCells();
+  if (cursorShown && out.size() > start) {
+    // Nobody sees the cursor jump about while the frame is drawn.
+    out.insert(start, "\x1b[?25l");
+    display.cursorVisible = false;
+  }
+  painter.PlaceCursor();
+  for (int r = 1; r <= kRows; ++r) {
+    display.rowVersions[static_cast<std::size_t>(r - 1)] = wanted.Changes().RowVersion(r);
+  }
+  display.rowsKnown = true;
+}
+
+}  // namespace colordemo

@@ -1,0 +1,73 @@
+// Turns what the terminal shows into what the screen model holds, with as
+// few bytes as it can: a cell diff, cheap cursor motion, SGR changes only,
+// erase and scroll commands where they are cheaper. The one place where code
+// page 437 becomes UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/screen/screen.h"
+
+namespace colordemo {
+
+// How colours become SGR parameters.
+struct ColourStyle {
+  // The PC's grey on black are drawn as the terminal's default colours.
+  bool defaultColours = false;
+  // The palette did not take: the PC colours go as 24-bit colour instead.
+  bool directColour = false;
+};
+
+struct RenderOptions {
+  bool utf8 = true;
+  bool linuxConsole = false;  // cursor shapes differ there
+  int terminalColumns = kColumns;
+  int terminalRows = kRows;  // 24: row 25 is kept in the model only
+  ColourStyle colours;
+  // The cursor, where shown, takes a colour that shows on the cell under it
+  // (as the cursor's colour and the default foreground).
+  bool cursorColour = false;
+};
+
+struct Pen {
+  std::uint8_t fg = 7, bg = 0;
+  bool blink = false;
+  bool operator==(const Pen&) const = default;
+};
+
+// What the terminal is known to show. Unknown cells are marked foreign.
+struct Display {
+  Display();
+
+  std::array<Cell, kCells> cells;
+  std::uint32_t clears = 0;
+  std::uint32_t scrolls = 0;
+  int row = 0, column = 0;  // terminal cursor; 0 = unknown
+  std::optional<Pen> pen;   // unknown until the first SGR
+  bool cursorVisible = false;
+  std::optional<bool> insertShape;  // shape last set; none = terminal's own
+  std::optional<int> cursorColour;  // PC colour last set; none = terminal's own
+  // The screen's row versions as last drawn; a display follows one screen.
+  std::array<std::uint32_t, kRows> rowVersions{};
+  bool rowsKnown = false;
+};
+
+// Appends to `out` the bytes that make `display` show `wanted`, and updates
+// `display` to match.
+void Render(const Screen& wanted, Display& display, const RenderOptions& options, std::string& out);
+
+// A display that matches nothing, so the next render repaints every cell.
+void Invalidate(Display& display);
+
+// The colour sequence that turns `from` (unknown: reset first) into `to`.
+void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to,
+               const ColourStyle& style = {});
+
+// The PC colour a cursor over `under` is drawn in: its text colour, as on
+// the PC, unless that is the background too.
+int CursorColourFor(const Cell& under);
+
+}  // namespace colordemo

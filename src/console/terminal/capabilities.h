@@ -1,0 +1,53 @@
+// What the terminal says it can do, asked once at start-up: the queries and
+// a pure reading of the replies.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/input/keys.h"
+
+namespace colordemo {
+
+// Colour values as the terminal reported them, to be sent back as
+// they came. An empty one was reported in a form that cannot be.
+struct ReportedColours {
+  std::array<std::optional<std::string>, 16> palette;  // by ANSI colour number
+  std::optional<std::string> cursor, foreground;
+
+  bool operator==(const ReportedColours&) const = default;
+};
+
+struct Capabilities {
+  // The attributes reply came: every terminal sends it last, so nothing
+  // more is worth waiting for.
+  bool answered = false;
+  std::optional<std::pair<int, int>> cursor;  // row, column
+  bool kittyKeyboard = false;
+  bool synchronizedOutput = false;
+  std::optional<std::string> cursorShape;  // the DECSCUSR number as reported
+  ReportedColours found;                   // the user's colours, before ours were set
+  ReportedColours readBack;                // the colours once ours were set: what took
+
+  bool operator==(const Capabilities&) const = default;
+};
+
+// The cursor's place, the kitty keyboard protocol, the cursor's shape and
+// the user's colours (not on the Linux console, which would show the
+// strings), synchronized output; the attributes request last, so that one
+// round trip answers everything.
+std::string StartUpQueries(bool linuxConsole);
+
+// `coloursToSet`, then the same colours asked again, then the attributes
+// request. Sent only once the start-up replies are in: a terminal may answer
+// colour queries only after it has read all it was sent, so colours set in
+// the same write would come back as the user's.
+std::string ColourCheck(std::string_view coloursToSet);
+
+// Takes one decoded reply (a cursor report or a reply) into `capabilities`.
+void TakeReply(Capabilities& capabilities, const Keystroke& reply);
+
+}  // namespace colordemo

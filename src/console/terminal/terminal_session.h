@@ -1,0 +1,76 @@
+// The terminal as the console holds it, from take-over to hand-back: sets
+// its modes and gives the signal path their undo, draws the screen model
+// one frame at a time, draws everything again after a resize or a resume,
+// and puts the terminal back as it was found.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/terminal/capabilities.h"
+#include "console/render/render.h"
+#include "console/screen/screen.h"
+#include "console/terminal/terminal.h"
+#include "console/terminal/terminal_modes.h"
+
+namespace colordemo {
+
+class TerminalSession {
+ public:
+  explicit TerminalSession(Terminal& terminal);
+
+  const TerminalInfo& Info() const { return info_; }
+
+  // Once the start-up replies are in: the bytes that set our colours and
+  // ask them back, to tell what took (none on the Linux console). Until the
+  // user's colours are taken over, every end resets what was set.
+  std::string ColourCheck();
+  // Switches the modes on; the screen takes the terminal as found, with the
+  // cursor where the terminal reported it.
+  void TakeOver(const Capabilities& capabilities, Screen& screen);
+  // What the terminal shows is unknown: the next frame draws everything.
+  void RequestRepaint() { repaintPending_ = true; }
+  // Sends what changed since the last frame in one write.
+  void Present(const Screen& screen, bool bell);
+  // Mouse reports on or off, from the next frame on.
+  void ReportMouse(bool on) { mouseWanted_ = on; }
+  // The modes back as found; the last screen stays on view, and the shell's
+  // prompt comes on a row of its own below it.
+  void HandBack(const Screen& screen);
+  // The window is too small for the screen, and a notice shows instead.
+  bool ShowsNotice() const { return tooSmall_; }
+
+ private:
+  bool NeedsNotice(const Screen& screen) const;
+  void Repaint(std::string& out, const Screen& screen);
+  void RegisterLateModes(const Screen& screen);
+  void SwitchMouse(std::string& out);
+  int PromptRow(const Screen& screen);
+  int LastDrawnRow(const Screen& screen);
+
+  Terminal& terminal_;
+  TerminalInfo info_;
+  Capabilities capabilities_;
+  TerminalModes modes_;
+  RenderOptions renderOptions_;
+  Display display_;
+  std::string frame_;  // kept between frames: no allocation per key
+  bool repaintPending_ = false;
+  bool tooSmall_ = false;
+  bool coloursSent_ = false;
+  bool shapeRestored_ = false;
+  bool cursorColourRestored_ = false;
+  // Where the shell's prompt goes as the leave bytes stand, and the rows
+  // they were made for.
+  int promptRow_ = 0, promptRows_ = 0;
+  int adoptedPromptRow_ = 1;  // below the terminal's cursor at the start
+  // Which rows hold something drawn, as of the row versions noted.
+  std::array<bool, kRows> rowDrawn_{};
+  std::array<std::uint32_t, kRows> drawnVersions_{};
+  bool drawnKnown_ = false;
+  bool mouseWanted_ = false;
+  bool mouseOn_ = false;
+};
+
+}  // namespace colordemo

@@ -1,0 +1,507 @@
+// Key polling, the wait for a key, prompted line input and the fatal-error
+// report, on the in-memory terminal.
+#include <gtest/gtest.h>
+
+#include "console/screen/text.h"
+#include "support/console_fixture.h"
+#include "support/emulator.h"
+
+namespace colordemo::test_support {
+namespace {
+
+class ConsoleTest : public ConsoleFixture {};
+
+class InteractiveConsoleTest : public ConsoleFixture {
+ protected:
+  InteractiveConsoleTest() : ConsoleFixture(Interactive()) {}
+};
+
+TEST_F(ConsoleTest, PollKeyReturnsAtOnceAndTakesKeysInOrder) {
+  Start();
+  EXPECT_EQ(PollKey(), "");
+  terminal.Type("\x1b[Aab");
+  terminal.Type("\x03");
+  EXPECT_EQ(PollKey(), Ext(72));
+  EXPECT_EQ(PollKey(), "a");
+  EXPECT_EQ(PollKey(), "b");
+  EXPECT_EQ(PollKey(), "\x03");
+  EXPECT_EQ(PollKey(), "");
+}
+
+TEST_F(ConsoleTest, PollKeyDropsBreakAndKeysWithoutAKeyString) {
+  Start();
+  terminal.Interrupt();
+  terminal.Type("\x1b[1;5A");  // Ctrl+Up: no listed code
+  EXPECT_EQ(PollKey(), "");
+  terminal.Type("x");
+  EXPECT_EQ(PollKey(), "x");
+}
+
+TEST_F(ConsoleTest, AtEndOfInputAKeyReadEndsTheProgram) {
+  terminal.Type("\x1b");
+  terminal.CloseInput();
+  Start();
+  EXPECT_EQ(PollKey(), "");      // more bytes of a sequence may follow
+  EXPECT_EQ(PollKey(), "\x1b");  // the input ended: it was the Esc key
+  EXPECT_THROW(PollKey(), ProgramEnd);
+}
+
+TEST_F(ConsoleTest, WaitAnyKeyEndsOnANewKeyAndLeavesTheQueue) {
+  Start();
+  terminal.Type("x");  // typed before the wait began
+  terminal.Type("y");
+  terminal.Type("\r");
+  WaitAnyKey();
+  EXPECT_EQ(AskLine("Q"), "xy");
+}
+
+TEST_F(ConsoleTest, EndlessInputWaitsOutsideTheProgramAndArrivesWhole) {
+  Start();
+  constexpr std::size_t kTyped = 200000;
+  terminal.Type(std::string(kTyped, 'a') + "b");
+  EXPECT_EQ(PollKey(), "a");
+  EXPECT_GT(terminal.Unread(), kTyped - 2 * KeyInput::kQueueLimit) << "read ahead of its use";
+  std::size_t keys = 1;
+  while (PollKey() == "a") ++keys;
+  EXPECT_EQ(keys, kTyped);
+  EXPECT_EQ(terminal.Unread(), 0u);
+}
+
+TEST_F(ConsoleTest, WithAFullQueueTheWaitStillEndsOnTheNextKey) {
+  terminal.Type(std::string(KeyInput::kQueueLimit + 1, 'a'));
+  Start();
+  EXPECT_EQ(PollKey(), "a");
+  // The wait's first read fills the queue: the next key is beyond its limit.
+  terminal.TypeWhenIdle("z\r");
+  WaitAnyKey();
+  std::size_t queued = 0;
+  std::string key;
+  while ((key = PollKey()) == "a") ++queued;
+  EXPECT_EQ(queued, KeyInput::kQueueLimit);
+  EXPECT_EQ(key, "z");
+}
+
+TEST_F(ConsoleTest, AKeyPressedTheMomentThePromptShowsEndsTheWait) {
+  Start();
+  PutText("Press a key... ");
+  terminal.TypeOnNextWrite("k");
+  WaitAnyKey();
+  EXPECT_EQ(PollKey(), "k");
+}
+
+TEST_F(ConsoleTest, WaitAnyKeyReturnsAtEndOfInput) {
+  terminal.CloseInput();
+  Start();
+  WaitAnyKey();
+  SUCCEED();
+}
+
+TEST_F(ConsoleTest, AskLineShowsPromptAndTypedLine) {
+  terminal.Type("ab");
+  terminal.Type("\x1b[D");
+  terminal.Type("\x1b[2~X\r");
+  Start();
+  Locate(2, 1);
+  EXPECT_EQ(AskLine("Make Another Color Selection"), "aXb");
+  EXPECT_EQ(Row(2, 1, 33), "Make Another Color Selection? aXb");
+  EXPECT_EQ(Model().CursorRow(), 3);
+  EXPECT_EQ(Model().CursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, RedoFromStartOnTheRowsAfterTheLine) {
+  terminal.Type("y,n\r");
+  terminal.Type("n\r");
+  Start();
+  PutLine("");
+  EXPECT_EQ(AskLine("Make Another Color Selection"), "n");
+  EXPECT_EQ(Row(2, 1, 33), "Make Another Color Selection? y,n");
+  EXPECT_EQ(Row(3), std::string(80, ' '));
+  EXPECT_EQ(Row(4, 1, 16), "Redo from start ");
+  EXPECT_EQ(Row(5, 1, 31), "Make Another Color Selection? n");
+  EXPECT_EQ(Model().CursorRow(), 6);
+}
+
+TEST_F(ConsoleTest, RedoFromStartNearTheBottomScrolls) {
+  for (int i = 0; i < 3; ++i) terminal.Type("a,b\r");
+  terminal.Type("\r");
+  Start();
+  Locate(22, 1);
+  EXPECT_EQ(AskLine("Q"), "");
+  EXPECT_EQ(Model().CursorRow(), 24);
+  EXPECT_EQ(Row(23, 1, 3), "Q? ");
+  EXPECT_EQ(Row(22, 1, 15), "Redo from start");
+  EXPECT_GT(Model().Changes().Scrolls(), 0u);
+}
+
+TEST_F(ConsoleTest, ALongLineContinuesOnTheNextRowsAndScrolls) {
+  std::string text(150, 'z');
+  terminal.Type(text + "\r");
+  Start();
+  Locate(24, 1);
+  EXPECT_EQ(AskLine("Name"), text);
+  // 6 cells of prompt and 150 of text: the line took rows 22-23 after two scrolls.
+  EXPECT_EQ(Row(22, 1, 8), "Name? zz");
+  EXPECT_EQ(Row(23, 1, 76), std::string(76, 'z'));
+  EXPECT_EQ(Model().CursorRow(), 24);
+}
+
+TEST_F(ConsoleTest, The256thCharacterBeeps) {
+  terminal.Type(std::string(256, 'q') + "\r");
+  Start();
+  EXPECT_EQ(AskLine("Q"), std::string(255, 'q'));
+  console->Flush();
+  EXPECT_NE(terminal.Output().find('\a'), std::string::npos);
+}
+
+TEST_F(ConsoleTest, TheCursorShowsOnlyWhileALineIsTyped) {
+  terminal.Type("a");
+  terminal.Type("\x1b[2~");
+  terminal.Type("\r");
+  Start();
+  AskLine("Q");
+  console->Flush();
+  const std::string& out = terminal.Output();
+  std::size_t shown = out.find("\x1b[?25h");
+  ASSERT_NE(shown, std::string::npos);
+  EXPECT_LT(out.find("\x1b[4 q"), shown);              // underline while overwriting
+  EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);  // block in insert mode
+  EXPECT_EQ(out.rfind("\x1b[?25l") > out.rfind("\x1b[?25h"), true);
+  EXPECT_FALSE(Model().cursorVisible);
+}
+
+TEST_F(ConsoleTest, BreakWritesBreakAfterTheTextWhenPiped) {
+  terminal.Type("abc");
+  terminal.Type("\x1b[H");
+  terminal.Type("\x03");
+  terminal.Type("more");
+  Start();
+  Locate(3, 1);
+  RunToEnd([] { AskLine("Q"); });
+  EXPECT_EQ(Row(3, 1, 13), "Q? abc*Break*");
+  EXPECT_EQ(Row(4), std::string(80, ' '));
+}
+
+TEST_F(InteractiveConsoleTest, BreakAsksForAKeyOnATerminal) {
+  terminal.Type("ab");
+  terminal.Type("\x03");
+  terminal.Type("z");  // typed before the notice: thrown away
+  terminal.TypeWhenIdle("k");
+  Start();
+  Locate(3, 1);
+  RunToEnd([] { AskLine("Q"); });
+  EXPECT_EQ(Row(3, 1, 12), "Q? ab*Break*");
+  EXPECT_EQ(Row(4, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(Model().CursorRow(), 5);
+}
+
+TEST_F(ConsoleTest, AnInterruptFromOutsideIsBreakInLineInput) {
+  terminal.Type("x");
+  terminal.Interrupt();
+  Start();
+  RunToEnd([] { AskLine("Q"); });
+  EXPECT_NE(Row(Model().CursorRow()).find("*Break*"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, PutNumberFormatsAndBreaksBeforeANumberThatDoesNotFit) {
+  Start();
+  PutText(" n");
+  PutNumber(-5, 0);
+  PutNumber(10, 1);
+  EXPECT_EQ(Row(1, 1, 9), " n-5  10 ");
+  EXPECT_EQ(Model().CursorRow(), 2);
+  Locate(5, 78);
+  PutNumber(123, 0);  // " 123 " would end at column 82
+  EXPECT_EQ(Row(6, 1, 5), " 123 ");
+  Locate(7, 76);
+  PutNumber(123, 0);
+  EXPECT_EQ(Row(7, 76, 80), " 123 ");
+}
+
+TEST_F(ConsoleTest, FatalErrorReport) {
+  Start();
+  Locate(5, 1);
+  PutText("before");
+  int line = 0;
+  try {
+    line = __LINE__ + 1;
+    Locate(26, 1);
+    FAIL();
+  } catch (const FatalError& e) {
+    console->ReportFatalError(e);
+  }
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:0004", static_cast<unsigned>(line));
+  EXPECT_EQ(Row(6, 1, 65),
+            std::string("Illegal function call in module console_test at address ") + address);
+  EXPECT_EQ(Model().CursorRow(), 7);
+}
+
+TEST_F(InteractiveConsoleTest, FatalErrorWaitsForAKeyOnATerminal) {
+  terminal.TypeWhenIdle("k");
+  Start();
+  console->ReportFatalError(
+      FatalError(5, "Illegal function call", Operation::kLocate, CallSite{"x/demo.cpp", 0x12}));
+  EXPECT_EQ(Row(2, 1, 57), "Illegal function call in module demo at address 0012:0004");
+  EXPECT_EQ(Row(4, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(Model().CursorRow(), 5);
+}
+
+TEST_F(ConsoleTest, HandBackRestoresAndPutsThePromptOnAFreshRow) {
+  Start();
+  Locate(10, 5);
+  PutText("x");
+  console->HandBack();
+  const std::string& out = terminal.Output();
+  EXPECT_TRUE(terminal.Restored());
+  std::string tail = out.substr(out.rfind("\x1b[r"));
+  EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]104"), std::string::npos);
+  EXPECT_TRUE(tail.ends_with("\x1b[10;1H\r\n")) << testing::PrintToString(tail);
+}
+
+TEST_F(InteractiveConsoleTest, StartTakesTheCursorWhereTheTerminalHasIt) {
+  terminal.AnswerQueries(7, 12);
+  Start();
+  EXPECT_EQ(Model().CursorRow(), 7);
+  EXPECT_EQ(Model().CursorColumn(), 12);
+  PutText("hi");
+  EXPECT_EQ(Model().At(7, 12).ch, 'h');
+  EXPECT_TRUE(Model().At(1, 1).foreign);  // untouched cells keep what they showed
+}
+
+TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynchronizedOutput) {
+  const struct {
+    std::string reply;
+    bool wrapped;
+  } cases[] = {
+      {"", false},
+      {"\x1b[?2026;0$y", false},
+      {"\x1b[?2026;4$y", false},
+      {"\x1b[?2026;1$y", true},
+      {"\x1b[?2026;2$y", true},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    terminal.AnswerQueries(1, 1, c.reply);
+    Start();
+    std::size_t before = terminal.Output().size();
+    PutText("x");
+    console->Flush();
+    std::string frame = terminal.Output().substr(before);
+    EXPECT_NE(frame.find('x'), std::string::npos);
+    EXPECT_EQ(frame.starts_with("\x1b[?2026h") && frame.ends_with("\x1b[?2026l"), c.wrapped)
+        << testing::PrintToString(c.reply);
+    before = terminal.Output().size();
+    console->HandBack();
+    // An update cut short by an end is closed first.
+    EXPECT_EQ(terminal.Output().find("\x1b[?2026l\x1b[r", before) != std::string::npos, c.wrapped);
+  }
+}
+
+// A console over its own in-memory terminal, for tables of terminals.
+struct OwnConsole {
+  // `replies` to the start-up queries, `readBack` to the colours' check.
+  OwnConsole(TerminalInfo info, std::string replies, std::string readBack = {}) : terminal(info) {
+    terminal.AnswerQueries(1, 1, std::move(replies), std::move(readBack));
+    console.emplace(terminal);
+    installation.emplace(*console);
+  }
+  // The bytes of the next frame.
+  std::string Frame() {
+    std::size_t before = terminal.Output().size();
+    console->Flush();
+    return terminal.Output().substr(before);
+  }
+  MemoryTerminal terminal;
+  std::optional<Console> console;
+  std::optional<ConsoleInstallation> installation;
+};
+
+TerminalInfo Sized(int rows, int columns) {
+  TerminalInfo info = Interactive();
+  info.rows = rows;
+  info.columns = columns;
+  return info;
+}
+
+// Palette entry 1 (PC red) and 4 (PC blue), as a terminal reports them.
+std::string RedAndBlue(const char* red, const char* blue) {
+  return std::string("\x1b]4;1;") + red + "\a\x1b]4;4;" + blue + "\a";
+}
+
+TEST(Colours, ThePcColoursShowWhereverThePaletteOrDirectColourDoes) {
+  const std::string user = RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee");
+  const std::string ours = RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa");
+  const struct {
+    const char* terminal;
+    std::string readBack;
+    const char* sgr;  // for PC red on blue
+  } cases[] = {
+      {"the palette took", ours, "\x1b[0;31;44m"},
+      {"no read-back", "", "\x1b[0;31;44m"},
+      {"a read-back in another form", RedAndBlue("red", "blue"), "\x1b[0;31;44m"},
+      // As zutty does: the palette as it was, so the colours go as 24-bit.
+      {"the palette ignored", user, "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+      {"one entry ignored", RedAndBlue("rgb:aaaa/0000/0000", "rgb:0/0/e"),
+       "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+  };
+  for (const auto& c : cases) {
+    OwnConsole run(Interactive(), user, c.readBack);
+    SetColor(4, 1);
+    PutText("x");
+    EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
+  }
+}
+
+TEST(Colours, AtTheEndBlackAndGreyAreDrawnAgainInTheTerminalsDefaults) {
+  OwnConsole run(Interactive(), "");
+  SetColor(7, 0);
+  ClearScreen();
+  Locate(3, 1);
+  PutText("grey");
+  SetColor(4, 1);
+  PutText("red");
+  Emulator screen;
+  screen.Feed(run.Frame());
+  EXPECT_EQ(screen.At(3, 1).bg, 0);  // palette black meanwhile
+  EXPECT_EQ(screen.At(10, 10).bg, 0);
+  std::size_t before = run.terminal.Output().size();
+  run.console->HandBack();
+  screen.Feed(run.terminal.Output().substr(before));
+  for (auto [row, column] : {std::pair{3, 1}, {3, 4}, {10, 10}, {25, 80}}) {
+    EXPECT_EQ(screen.At(row, column).fg, -1) << row << "," << column;
+    EXPECT_EQ(screen.At(row, column).bg, -1) << row << "," << column;
+  }
+  EXPECT_EQ(screen.RowText(3, 1, 7), "greyred");
+  EXPECT_EQ(screen.At(3, 5).fg, 4);
+  EXPECT_EQ(screen.At(3, 5).bg, 1);
+}
+
+TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
+  OwnConsole run(Interactive(), RedAndBlue("rgb:cdcd/0000/0000", "#0000ee") +
+                                    "\x1b]12;rgb:8080/0000/8080\x1b\\\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+  const std::string& out = run.terminal.Output();
+  auto count = [&out](std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  // Set once, after the start-up replies: a terminal that answers colour
+  // queries only once it has read everything would report ours as the user's.
+  EXPECT_EQ(count("\x1b]4;1;rgb:aa/00/00\a"), 1u);
+  EXPECT_LT(out.find("\x1b[c"), out.find("\x1b]4;1;rgb:aa/00/00\a"));
+  run.terminal.TypeWhenIdle("\r");
+  Locate(4, 1);
+  AskLine("");  // the cursor shows: its colour is set
+  std::size_t before = out.size();
+  run.console->HandBack();
+  std::string tail = out.substr(before);
+  EXPECT_NE(tail.find("\x1b]4;1;rgb:cdcd/0000/0000\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]4;4;#0000ee\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]12;rgb:8080/0000/8080\a\x1b]10;rgb:c5c5/c8c8/c6c6\a"),
+            std::string::npos);
+  for (int n = 0; n < 16; ++n) {
+    bool reported = n == 1 || n == 4;
+    EXPECT_EQ(tail.find("\x1b]104;" + std::to_string(n) + "\a") == std::string::npos, reported)
+        << n;
+  }
+  EXPECT_EQ(tail.find("\x1b]104\a"), std::string::npos);
+  EXPECT_EQ(count("\x1b]104\x1b\\"), 0u);
+}
+
+TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBackAsFound) {
+  terminal.TypeWhenIdle("ab\r");
+  Start();
+  SetColor(14, 1);
+  ClearScreen();
+  Locate(4, 1);
+  AskLine("Q");
+  const std::string& out = terminal.Output();
+  std::size_t coloured = out.find("\x1b]12;rgb:ff/ff/55\a");
+  ASSERT_NE(coloured, std::string::npos);
+  EXPECT_LT(coloured, out.find("\x1b[?25h"));
+  std::size_t before = out.size();
+  console->HandBack();
+  EXPECT_NE(out.find("\x1b]112;\a\x1b]110;\a", before), std::string::npos);  // not reported: reset
+}
+
+TEST(SmallWindow, TwentyFourRowsShowTheScreenWhileTheBottomRowIsBlank) {
+  OwnConsole run(Sized(24, 80), "");
+  ClearScreen();
+  Locate(24, 1);
+  PutText("row 24");
+  std::string frame = run.Frame();
+  EXPECT_NE(frame.find("row 24"), std::string::npos);
+  EXPECT_EQ(frame.find("Please"), std::string::npos);
+  Locate(25, 1);
+  PutText("status");
+  frame = run.Frame();
+  EXPECT_NE(frame.find("and 25 rows high"), std::string::npos) << testing::PrintToString(frame);
+  EXPECT_EQ(frame.find("status"), std::string::npos);
+  Locate(25, 1);
+  PutText("      ");  // blanks again: the screen comes back
+  frame = run.Frame();
+  EXPECT_EQ(frame.find("Please"), std::string::npos);
+  EXPECT_NE(frame.find("row 24"), std::string::npos);
+}
+
+TEST(SmallWindow, TheNoticeSaysHowToQuitAndCtrlCDoes) {
+  const struct {
+    int rows, columns;
+    const char* notice;  // none: no notice, Ctrl+C is a key
+  } cases[] = {
+      {25, 80, nullptr},
+      {24, 80, nullptr},
+      {25, 79, "and 24 rows high,\r\nor press Ctrl+C to quit."},
+      {23, 80, "and 24 rows high,\r\nor press Ctrl+C to quit."},
+  };
+  for (const auto& c : cases) {
+    std::string where = std::to_string(c.rows) + "x" + std::to_string(c.columns);
+    // The chooser polls with PollInput, the others with PollKey or AskLine.
+    for (const char* reader : {"PollKey", "PollInput", "AskLine"}) {
+      const bool lineInput = std::string_view(reader) == "AskLine";
+      auto poll = [reader] {
+        return std::string_view(reader) == "PollKey" ? PollKey() : PollInput().key;
+      };
+      OwnConsole run(Sized(c.rows, c.columns), "");
+      run.terminal.Type("x");
+      run.terminal.Type("\x03");
+      run.terminal.Type("\r");
+      std::string frame = run.Frame();
+      EXPECT_EQ(frame.find("Ctrl+C") != std::string::npos, c.notice != nullptr) << where;
+      if (c.notice) {
+        EXPECT_NE(frame.find(c.notice), std::string::npos) << where;
+      }
+      if (lineInput) {
+        // Elsewhere Ctrl+C is Break in line input, which waits for a key.
+        if (!c.notice) continue;
+        EXPECT_THROW(AskLine("Q"), ProgramEnd) << where;
+        EXPECT_EQ(run.console->Model().At(1, 5).ch, ' ') << "no *Break* behind the notice";
+        continue;
+      }
+      // Other keys go on to the program, drawn once the window is large enough.
+      EXPECT_EQ(poll(), "x") << where << " " << reader;
+      if (c.notice) {
+        EXPECT_THROW(poll(), ProgramEnd) << where << " " << reader;
+      } else {
+        EXPECT_EQ(poll(), "\x03") << where << " " << reader;
+      }
+    }
+  }
+}
+
+TEST_F(ConsoleTest, OneWritePerFrame) {
+  Start();
+  int before = terminal.Writes();
+  for (int i = 0; i < 50; ++i) {
+    Locate(1 + i % 20, 1 + i);
+    PutText("abc");
+  }
+  EXPECT_EQ(PollKey(), "");
+  EXPECT_EQ(terminal.Writes(), before + 1);
+  EXPECT_EQ(PollKey(), "");
+  EXPECT_EQ(terminal.Writes(), before + 1);  // nothing changed, nothing written
+}
+
+}  // namespace
+}  // namespace colordemo::test_support

@@ -1,0 +1,122 @@
+// Key input with a clock the test moves by hand: the lone Esc, sequences
+// split across reads, replies set aside, presses counted.
+#include "console/input/key_input.h"
+
+#include <gtest/gtest.h>
+
+namespace colordemo {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::string Ext(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
+
+class KeyInputTest : public testing::Test {
+ protected:
+  std::vector<std::string> Keys() {
+    std::vector<std::string> keys;
+    while (!input.Empty()) keys.push_back(input.Pop().keyString);
+    return keys;
+  }
+
+  KeyInput input;
+  KeyInput::TimePoint now{std::chrono::hours{1}};
+};
+
+TEST_F(KeyInputTest, ALoneEscIsEscOnceItsWaitIsOver) {
+  input.Feed("\x1b", now);
+  EXPECT_TRUE(input.Empty());
+  ASSERT_TRUE(input.WakeAt());
+  EXPECT_EQ(*input.WakeAt(), now + KeyInput::kEscTimeout);
+  input.Update(now + KeyInput::kEscTimeout - milliseconds{1});
+  EXPECT_TRUE(input.Empty());
+  input.Update(now + KeyInput::kEscTimeout);
+  EXPECT_EQ(Keys(), std::vector<std::string>{"\x1b"});
+  EXPECT_FALSE(input.WakeAt());
+  EXPECT_EQ(input.KeyPresses(), 1u);
+}
+
+TEST_F(KeyInputTest, ASequenceSplitAcrossReadsInTimeIsOneKey) {
+  input.Feed("\x1b", now);
+  input.Feed("[", now + milliseconds{20});
+  // Each piece starts the wait again: 40 ms after the ESC is still in time.
+  input.Feed("1;5", now + milliseconds{40});
+  input.Feed("C", now + milliseconds{60});
+  EXPECT_EQ(Keys(), std::vector<std::string>{Ext(116)});  // Ctrl+Right
+  EXPECT_FALSE(input.WakeAt());
+}
+
+TEST_F(KeyInputTest, BytesAfterADecidedEscStartAfresh) {
+  input.Feed("\x1b", now);
+  input.Update(now + milliseconds{30});
+  // Decided before "[A" came: Esc, then '[' and 'A' as typed, not Up.
+  input.Feed("[A", now + milliseconds{31});
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"\x1b", "[", "A"}));
+}
+
+TEST_F(KeyInputTest, TheEndOfInputDecidesWhatIsPending) {
+  input.Feed("a\x1b", now);
+  EXPECT_EQ(Keys(), std::vector<std::string>{"a"});
+  EXPECT_FALSE(input.Exhausted());
+  input.EndOfInput();
+  EXPECT_TRUE(input.InputEnded());
+  EXPECT_EQ(Keys(), std::vector<std::string>{"\x1b"});
+  EXPECT_TRUE(input.Exhausted());
+}
+
+TEST_F(KeyInputTest, RepliesAreSetAsideOnlyWhileTheyAreExpected) {
+  input.ExpectReplies(true);
+  input.Feed("x\x1b[3;7R\x1b[?62cy", now);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"x", "y"}));
+  std::vector<Keystroke> replies = input.TakeReplies();
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].event, KeyEvent::kCursorReport);
+  EXPECT_EQ(replies[0].row, 3);
+  EXPECT_EQ(replies[0].column, 7);
+  EXPECT_EQ(replies[1].keyString, "\x1b[?62c");
+  EXPECT_TRUE(input.TakeReplies().empty());
+
+  // Afterwards a late attributes reply is dropped, and the cursor-report
+  // shape is F3 with Ctrl.
+  input.ExpectReplies(false);
+  input.Feed("\x1b[?62c\x1b[1;5R", now);
+  EXPECT_TRUE(input.TakeReplies().empty());
+  EXPECT_EQ(Keys(), std::vector<std::string>{Ext(96)});
+}
+
+TEST_F(KeyInputTest, PressesAreCountedReleasesAreNot) {
+  input.Feed("\x1b[57441;2u", now);    // Shift pressed alone: no key string
+  input.Feed("\x1b[57441;1:3u", now);  // and let go
+  input.Interrupt();
+  EXPECT_EQ(input.KeyPresses(), 2u);
+  EXPECT_EQ(input.Pop().event, KeyEvent::kModifier);
+  EXPECT_EQ(input.Pop().event, KeyEvent::kBreak);
+  EXPECT_TRUE(input.Empty());
+  EXPECT_EQ(input.KeyPresses(), 2u);  // taking keys does not undo the count
+}
+
+TEST_F(KeyInputTest, MouseReportsAreQueuedButAreNoPresses) {
+  input.Feed("\x1b[<0;3;4M", now);
+  ASSERT_FALSE(input.Empty());
+  Keystroke click = input.Pop();
+  EXPECT_EQ(click.event, KeyEvent::kMouse);
+  EXPECT_EQ(click.mouse.row, 4);
+  EXPECT_EQ(input.KeyPresses(), 0u);
+}
+
+TEST_F(KeyInputTest, AnOverlongStringIsSkippedAcrossReadsUntilRepliesAreNoLongerRead) {
+  input.ExpectReplies(true);
+  input.Feed("\x1b]" + std::string(600, 'x'), now);
+  input.Feed(std::string(100, 'x'), now + milliseconds{1});
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_EQ(input.TakeReplies().size(), 1u);
+  // Its end never came: once replies are no longer read, keys are keys.
+  input.ExpectReplies(false);
+  input.Feed("ab", now + milliseconds{2});
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace
+}  // namespace colordemo

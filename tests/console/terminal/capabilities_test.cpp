@@ -1,0 +1,181 @@
+// The start-up replies of real terminals, read into what the console uses.
+#include "console/terminal/capabilities.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "console/sequences/colours.h"
+#include "support/emulator.h"
+
+namespace colordemo {
+
+// Readable in a failure message.
+void PrintTo(const Capabilities& c, std::ostream* out) {
+  *out << "{answered " << c.answered << ", cursor ";
+  if (c.cursor) {
+    *out << c.cursor->first << ";" << c.cursor->second;
+  } else {
+    *out << "none";
+  }
+  *out << ", kitty " << c.kittyKeyboard << ", synchronized " << c.synchronizedOutput << ", shape "
+       << c.cursorShape.value_or("none") << "}";
+}
+
+namespace {
+
+Capabilities Read(std::string_view replies) {
+  DecodeOptions options;
+  options.expectCursorReport = true;
+  options.expectStringReply = true;
+  Capabilities capabilities;
+  for (const Keystroke& k : DecodeAll(replies, options)) {
+    EXPECT_TRUE(k.event == KeyEvent::kReply || k.event == KeyEvent::kCursorReport)
+        << testing::PrintToString(k.keyString);
+    TakeReply(capabilities, k);
+  }
+  return capabilities;
+}
+
+Capabilities Expect(std::pair<int, int> cursor, bool kitty, bool synchronized,
+                    std::optional<std::string> shape) {
+  return Capabilities{true, cursor, kitty, synchronized, std::move(shape), {}, {}};
+}
+
+struct TerminalCase {
+  const char* terminal;
+  std::string replies;  // to StartUpQueries, in the order they come
+  Capabilities want;
+};
+
+TEST(Capabilities, RepliesOfRealTerminals) {
+  const TerminalCase cases[] = {
+      {"xterm 379",
+       "\x1b[24;1R\x1bP1$r2 q\x1b\\\x1b[?2026;0$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+       Expect({24, 1}, false, false, "2")},
+      {"kitty 0.26", "\x1b[3;5R\x1b[?0u\x1bP1$r2 q\x1b\\\x1b[?2026;2$y\x1b[?62;c",
+       Expect({3, 5}, true, true, "2")},
+      {"foot 1.13", "\x1b[10;1R\x1b[?0u\x1bP1$r6 q\x1b\\\x1b[?2026;2$y\x1b[?62;4;22c",
+       Expect({10, 1}, true, true, "6")},
+      {"alacritty 0.11", "\x1b[25;1R\x1b[?6c", Expect({25, 1}, false, false, std::nullopt)},
+      {"tmux 3.3", "\x1b[7;1R\x1b[?1;2c", Expect({7, 1}, false, false, std::nullopt)},
+      // Later tmux puts " q" ahead of the number as well, and sets the mode.
+      {"tmux 3.7", "\x1b[7;1R\x1bP1$r q4 q\x1b\\\x1b[?2026;1$y\x1b[?1;2c",
+       Expect({7, 1}, false, true, "4")},
+      {"Linux console", "\x1b[25;1R\x1b[?6c", Expect({25, 1}, false, false, std::nullopt)},
+      {"a terminal that does not know DECRQSS", "\x1b[1;1R\x1bP0$r\x1b\\\x1b[?1;2c",
+       Expect({1, 1}, false, false, std::nullopt)},
+      {"mode 2026 permanently reset", "\x1b[1;1R\x1b[?2026;4$y\x1b[?1;2c",
+       Expect({1, 1}, false, false, std::nullopt)},
+      {"no answer", "", Capabilities{}},
+  };
+  for (const TerminalCase& c : cases) {
+    EXPECT_EQ(Read(c.replies), c.want) << c.terminal;
+  }
+}
+
+TEST(Capabilities, RepliesOfALiveLibvterm) {
+  test_support::Emulator emulator;
+  emulator.Feed(StartUpQueries(false));
+  EXPECT_EQ(Read(emulator.TakeReplies()), Expect({1, 1}, false, false, "1"));
+}
+
+TEST(Capabilities, ColourRepliesGiveTheUsersColoursFirstAndWhatTookSecond) {
+  // xterm answers with 16-bit components in the terminator it was asked
+  // with; kitty with ST.
+  Capabilities c = Read(
+      "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\x1b\\"
+      "\x1b]12;rgb:8080/0000/8080\a"
+      "\x1b]4;1;rgb:aaaa/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\a\x1b]10;rgb:aaaa/aaaa/aaaa\a"
+      "\x1b[?62c");
+  EXPECT_EQ(c.found.palette[1], "rgb:cdcd/0000/0000");
+  EXPECT_EQ(c.found.palette[12], "rgb:5c5c/5c5c/ffff");
+  EXPECT_EQ(c.found.palette[0], std::nullopt);
+  EXPECT_EQ(c.found.cursor, "rgb:8080/0000/8080");
+  EXPECT_EQ(c.readBack.palette[1], "rgb:aaaa/0000/0000");
+  EXPECT_EQ(c.readBack.palette[12], "rgb:5c5c/5c5c/ffff");
+  EXPECT_EQ(c.readBack.cursor, std::nullopt);
+  EXPECT_EQ(c.found.foreground, "rgb:aaaa/aaaa/aaaa");  // a first report: the user's
+  EXPECT_TRUE(c.answered);
+}
+
+TEST(Capabilities, ColourRepliesThatCannotBeTakenOrSentBack) {
+  const struct {
+    const char* reply;
+    bool reported;  // as a colour of palette entry 2, even one not to send back
+  } cases[] = {
+      {"\x1b]4;2;rgb:0000/cdcd/0000\a", true},
+      {"\x1b]4;2;rgb:00;1;rgb:00/00/00\a", true},  // would set two entries
+      {"\x1b]4;2;\x1b\\", true},
+      {"\x1b]4;16;rgb:0000/cdcd/0000\a", false},
+      {"\x1b]4;-2;rgb:0000/cdcd/0000\a", false},
+      {"\x1b]4;2x;rgb:0000/cdcd/0000\a", false},
+      {"\x1b]4;2\a", false},
+      {"\x1b]104;2\a", false},
+  };
+  for (const auto& c : cases) {
+    Capabilities capabilities = Read(c.reply);
+    const auto& entry = capabilities.found.palette[2];
+    EXPECT_EQ(entry.has_value(), c.reported) << testing::PrintToString(c.reply);
+    if (entry && std::string_view(c.reply) != "\x1b]4;2;rgb:0000/cdcd/0000\a") {
+      EXPECT_EQ(*entry, "") << testing::PrintToString(c.reply);
+    }
+  }
+}
+
+TEST(Capabilities, ColourValuesAsTerminalsWriteThem) {
+  const struct {
+    const char* value;
+    std::optional<Rgb> rgb;
+  } cases[] = {
+      {"rgb:aa/00/ff", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:aaaa/0000/ffff", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:a/0/f", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:AAA/000/FFF", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:5c5c/5c5c/ffff", Rgb{0x5c, 0x5c, 0xff}},
+      {"#aa00ff", Rgb{0xaa, 0x00, 0xff}},
+      {"#a0f", Rgb{0xa0, 0x00, 0xf0}},  // the digits are the high bits here
+      {"#aaa000fff", Rgb{0xaa, 0x00, 0xff}},
+      {"rgb:aa/00", std::nullopt},
+      {"rgb:aa/00/", std::nullopt},
+      {"rgb:aaaaa/00/00", std::nullopt},
+      {"rgb:gg/00/00", std::nullopt},
+      {"#aa00f", std::nullopt},
+      {"red", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseColourValue(c.value), c.rgb) << c.value;
+  EXPECT_EQ(RgbValue(Rgb{0xaa, 0x05, 0xff}), "rgb:aa/05/ff");
+}
+
+TEST(Capabilities, TheColoursAreAskedAtTheStartAndAgainOnceSet) {
+  const std::string queries = StartUpQueries(false), check = ColourCheck("<set>");
+  EXPECT_EQ(queries.find("<set>"), std::string::npos);
+  EXPECT_TRUE(check.starts_with("<set>"));
+  for (int n = 0; n < 16; ++n) {
+    // One entry per query: some terminals answer only the first of several.
+    std::string query = "\x1b]4;" + std::to_string(n) + ";?\a";
+    EXPECT_NE(queries.find(query), std::string::npos) << n;
+    EXPECT_NE(check.find(query), std::string::npos) << n;
+  }
+  // The cursor's colour and the default foreground are asked once: they
+  // are not set there.
+  for (const char* query : {"\x1b]12;?\a", "\x1b]10;?\a"}) {
+    EXPECT_NE(queries.find(query), std::string::npos);
+    EXPECT_EQ(check.find(query), std::string::npos);
+  }
+  EXPECT_TRUE(check.ends_with("\x1b[c"));
+  EXPECT_EQ(StartUpQueries(true).find("\x1b]"), std::string::npos);
+}
+
+TEST(Capabilities, TheLinuxConsoleIsNotAskedForTheCursorShape) {
+  // It has no DCS: the request would show as text.
+  EXPECT_EQ(StartUpQueries(true).find("\x1bP"), std::string::npos);
+  EXPECT_NE(StartUpQueries(false).find("\x1bP$q q\x1b\\"), std::string::npos);
+  // Every terminal answers the attributes request: it comes last.
+  EXPECT_TRUE(StartUpQueries(true).ends_with("\x1b[c"));
+  EXPECT_TRUE(StartUpQueries(false).ends_with("\x1b[c"));
+}
+
+}  // namespace
+}  // namespace colordemo

@@ -1,0 +1,141 @@
+// The modes the console switches and the bytes that switch them back.
+#include "console/terminal/terminal_modes.h"
+
+#include <gtest/gtest.h>
+
+namespace colordemo {
+namespace {
+
+TEST(TerminalModes, LeaveReplaysInReverseWhateverOrderTheyWereSet) {
+  TerminalModes modes;
+  modes.Set(Mode::kSynchronizedOutput, "", "<sync>");
+  modes.Set(Mode::kHiddenCursor, "[hide]", "<show>");
+  modes.Set(Mode::kKeyboardFlags, "[push]", "<pop>", Resend::kNever);
+  modes.Set(Mode::kCursorShape, "", "<shape>");
+  EXPECT_EQ(modes.Enter(), "[hide][push]");
+  EXPECT_EQ(modes.EnterAgain(), "[hide]");  // a second push would stack
+  EXPECT_EQ(modes.Leave(), "<sync><pop><show><shape>");
+  modes.Set(Mode::kKeyboardFlags, "", "");
+  EXPECT_EQ(modes.Leave(), "<sync><show><shape>");
+}
+
+TEST(TerminalModes, TheConsoleModesOnATerminalWithEverything) {
+  Capabilities capabilities;
+  capabilities.kittyKeyboard = capabilities.synchronizedOutput = true;
+  capabilities.found.palette[0] = "rgb:1e1e/1e1e/1e1e";
+  TerminalModes modes = ConsoleModes(false, capabilities);
+  std::string enter = modes.Enter();
+  // The palette one entry per sequence, BEL-terminated.
+  EXPECT_TRUE(enter.starts_with("\x1b[?25l\x1b]4;0;rgb:00/00/00\a\x1b]4;1;rgb:aa/00/00\a"));
+  EXPECT_TRUE(enter.ends_with("\x1b]4;15;rgb:ff/ff/ff\a\x1b[1;24r\x1b[>27u"));
+  EXPECT_EQ(modes.EnterAgain(), enter.substr(0, enter.size() - 6));
+  EXPECT_EQ(modes.Enter({Mode::kPalette}), "\x1b[?25l\x1b[1;24r\x1b[>27u");
+  std::string leave = "\x1b[?2026l\x1b[<u\x1b[r\x1b[0m\x1b]4;0;rgb:1e1e/1e1e/1e1e\a";
+  for (int n = 1; n < 16; ++n) leave += "\x1b]104;" + std::to_string(n) + "\a";
+  EXPECT_EQ(modes.Leave(), leave + "\x1b[?25h");
+}
+
+TEST(TerminalModes, ThePaletteGoesBackAsReportedAndOnlyTheRestIsReset) {
+  ReportedColours found;
+  found.palette[3] = "rgb:c4/a0/00";
+  found.palette[7] = "";  // reported in a form that cannot be sent back
+  found.palette[15] = "#ffffff";
+  std::string restore = PaletteRestore(false, found);
+  EXPECT_NE(restore.find("\x1b]4;3;rgb:c4/a0/00\a"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b]4;15;#ffffff\a"), std::string::npos);
+  for (int n : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
+    EXPECT_NE(restore.find("\x1b]104;" + std::to_string(n) + "\a"), std::string::npos) << n;
+  }
+  for (int n : {3, 15}) {
+    EXPECT_EQ(restore.find("\x1b]104;" + std::to_string(n) + "\a"), std::string::npos) << n;
+  }
+  // A bare reset would also reset the entries beyond the sixteen.
+  EXPECT_EQ(restore.find("\x1b]104\a"), std::string::npos);
+  EXPECT_EQ(restore.find("\x1b]104\x1b"), std::string::npos);
+  EXPECT_EQ(PaletteRestore(true, found), "\x1b]R");
+}
+
+TEST(TerminalModes, TheCursorColourAndDefaultForegroundGoBackAsFoundOrAreReset) {
+  ReportedColours found;
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]110;\a");
+  found.cursor = "rgb:0000/0000/0000";
+  found.foreground = "rgb:c5c5/c8c8/c6c6";
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]12;rgb:0000/0000/0000\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+  found.cursor = "";  // reported in a form that cannot be sent back
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+}
+
+// Whether every OSC in `bytes` has a parameter after its code. mlterm takes
+// the BEL of one without as part of its text and drops what follows it.
+::testing::AssertionResult EveryOscHasAParameter(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b]"); at != std::string::npos;
+       at = bytes.find("\x1b]", at + 2)) {
+    std::size_t end = bytes.find_first_not_of("0123456789", at + 2);
+    if (end == std::string::npos || bytes[end] != ';') {
+      return ::testing::AssertionFailure()
+             << "at " << at << " in " << ::testing::PrintToString(bytes);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(TerminalModes, EveryColourGivenBackOrResetHasAParameter) {
+  ReportedColours none, some, unsendable;
+  some.palette[2] = some.cursor = "rgb:0000/0000/0000";
+  unsendable.foreground = unsendable.palette[9] = "";
+  for (const ReportedColours& found : {none, some, unsendable}) {
+    Capabilities capabilities;
+    capabilities.found = found;
+    EXPECT_TRUE(EveryOscHasAParameter(ConsoleModes(false, capabilities).Leave()));
+    EXPECT_TRUE(EveryOscHasAParameter(PaletteRestore(false, found)));
+    EXPECT_TRUE(EveryOscHasAParameter(CursorColourRestore(found)));
+  }
+}
+
+TEST(TerminalModes, ThePromptGoesToTheStartOfItsRowScrollingBelowTheBottom) {
+  const struct {
+    int row, rows;
+    const char* bytes;
+  } cases[] = {
+      {1, 25, "\x1b[H"},          {11, 25, "\x1b[10;1H\r\n"}, {25, 25, "\x1b[24;1H\r\n"},
+      {26, 25, "\x1b[25;1H\r\n"},  // below the bottom row: one scroll
+      {25, 24, "\x1b[24;1H\r\n"}, {26, 24, "\x1b[24;1H\r\n"}, {26, 40, "\x1b[25;1H\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PromptPlacement(c.row, c.rows), c.bytes) << c.row << " of " << c.rows;
+  }
+}
+
+TEST(TerminalModes, TheLinuxConsoleHasItsOwnPaletteSequences) {
+  TerminalModes modes = ConsoleModes(true, Capabilities{});
+  std::string enter = modes.Enter();
+  EXPECT_TRUE(enter.starts_with("\x1b[?25l\x1b]P0000000\x1b]P1aa0000\x1b]P200aa00"));
+  EXPECT_NE(enter.find("\x1b]Pfffffff\x1b[1;24r"), std::string::npos);
+  EXPECT_EQ(enter.find("\x1b]4"), std::string::npos);
+  EXPECT_EQ(enter.find("\x1b]1"), std::string::npos);  // no default colours there
+  EXPECT_EQ(modes.Leave(), "\x1b[r\x1b[0m\x1b]R\x1b[?25h");
+}
+
+TEST(TerminalModes, TheCursorShapeGoesBackAsFound) {
+  const struct {
+    bool linuxConsole;
+    std::optional<std::string> reported;
+    const char* bytes;
+  } cases[] = {
+      {false, "4", "\x1b[4 q"},
+      {false, "2", "\x1b[2 q"},
+      // kitty reports its own shape, whatever it is set to, as 1, and a
+      // blinking block set by a program as 0.
+      {false, "1", "\x1b[0 q"},
+      {false, "0", "\x1b[1 q"},
+      {false, std::nullopt, "\x1b[0 q"},
+      {true, "4", "\x1b[?0c"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CursorShapeRestore(c.linuxConsole, c.reported), c.bytes)
+        << c.linuxConsole << " " << c.reported.value_or("none");
+  }
+}
+
+}  // namespace
+}  // namespace colordemo

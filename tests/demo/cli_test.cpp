@@ -1,0 +1,377 @@
+// The command line, the output forms of `colordemo pick`, and the program
+// run as scripts run it: help, version, wrong options, pick in a terminal
+// with its result on standard output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "chooser/pick.h"
+#include "support/memory_terminal.h"
+#include "demo/command_line.h"
+#include "demo/pick_output.h"
+#include "demo/terminal_check.h"
+#include "support/pty_session.h"
+
+namespace colordemo {
+
+// Failures name the colours, not the bytes.
+void PrintTo(const Choice& choice, std::ostream* out) {
+  *out << choice.foreground << " on " << choice.background << (choice.blink ? " blinking" : "")
+       << ", attribute " << choice.attribute;
+}
+
+void PrintTo(const PickOutcome& outcome, std::ostream* out) {
+  constexpr const char* kEnds[] = {"chosen", "cancelled", "input ended"};
+  *out << kEnds[static_cast<int>(outcome.end)];
+  if (outcome.choice) *out << ": " << testing::PrintToString(*outcome.choice);
+}
+
+namespace {
+
+CommandLine Parse(std::vector<std::string_view> arguments) {
+  return ParseCommandLine(arguments);
+}
+
+TEST(CommandLine, ActionsAndOptions) {
+  EXPECT_EQ(Parse({}).action, Action::kDemo);
+  EXPECT_EQ(Parse({"-h"}).action, Action::kHelp);
+  EXPECT_EQ(Parse({"--help"}).action, Action::kHelp);
+  EXPECT_EQ(Parse({"pick", "--help"}).action, Action::kHelp);
+  EXPECT_EQ(Parse({"--version"}).action, Action::kVersion);
+  const CommandLine demoWithoutMouse = Parse({"--no-mouse"});
+  EXPECT_EQ(demoWithoutMouse.action, Action::kDemo);
+  EXPECT_FALSE(demoWithoutMouse.pick.options.mouse);
+
+  const CommandLine defaults = Parse({"pick"});
+  EXPECT_EQ(defaults.action, Action::kPick);
+  EXPECT_EQ(defaults.pick.options.foreground, 7);
+  EXPECT_EQ(defaults.pick.options.background, 0);
+  EXPECT_TRUE(defaults.pick.options.showTitle);
+  EXPECT_TRUE(defaults.pick.options.cancelOnCtrlC);
+  EXPECT_TRUE(defaults.pick.options.mouse);
+  EXPECT_EQ(defaults.pick.format, OutputFormat::kPlain);
+
+  const CommandLine all =
+      Parse({"pick", "--fg", "15", "--bg=7", "--title", "--odd title", "--no-subtitle", "--blink",
+             "--values", "--format", "json", "--copy", "--no-mouse"});
+  ASSERT_EQ(all.action, Action::kPick) << all.error;
+  EXPECT_EQ(all.pick.options.foreground, 15);
+  EXPECT_EQ(all.pick.options.background, 7);
+  EXPECT_EQ(all.pick.options.title, "--odd title");  // a value is taken as it stands
+  EXPECT_FALSE(all.pick.options.showSubtitle);
+  EXPECT_TRUE(all.pick.options.offerBlink);
+  EXPECT_TRUE(all.pick.options.showValues);
+  EXPECT_EQ(all.pick.format, OutputFormat::kJson);
+  EXPECT_TRUE(all.pick.copy);
+  EXPECT_FALSE(all.pick.options.mouse);
+
+  // The last of a pair wins.
+  EXPECT_FALSE(Parse({"pick", "--title", "x", "--no-title"}).pick.options.showTitle);
+  EXPECT_TRUE(Parse({"pick", "--no-title", "--title", "x"}).pick.options.showTitle);
+  for (auto [name, format] : {std::pair{"plain", OutputFormat::kPlain},
+                              {"shell", OutputFormat::kShell},
+                              {"sgr", OutputFormat::kSgr}}) {
+    EXPECT_EQ(Parse({"pick", "--format", name}).pick.format, format) << name;
+  }
+}
+
+TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"pick", "extra"}, "unexpected argument 'extra'"},
+      {{"pick", "--"}, "unknown option '--'"},
+      {{"--fg", "3"}, "--fg is an option of 'colordemo pick'"},
+      {{"pick", "--fg"}, "--fg needs a value"},
+      {{"pick", "--fg", "16"}, "--fg: '16' is not a number from 0 to 15"},
+      {{"pick", "--fg", "-1"}, "--fg: '-1' is not a number from 0 to 15"},
+      {{"pick", "--fg", "3x"}, "--fg: '3x' is not a number from 0 to 15"},
+      {{"pick", "--fg="}, "--fg: '' is not a number from 0 to 15"},
+      {{"pick", "--fg", "99999999999999999999"},
+       "--fg: '99999999999999999999' is not a number from 0 to 15"},
+      {{"pick", "--bg", "8"}, "--bg: '8' is not a number from 0 to 7"},
+      {{"pick", "--format", "xml"}, "--format: 'xml' is not one of plain, shell, sgr, json"},
+      {{"pick", "--blink=yes"}, "--blink takes no value"},
+      {{"--help=me"}, "--help takes no value"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.action, Action::kError) << c.error;
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+  for (const char* option :
+       {"--fg", "--bg", "--title", "--no-title", "--subtitle", "--no-subtitle", "--blink",
+        "--values", "--format", "--copy", "--no-mouse", "--help", "--version"}) {
+    EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
+  }
+}
+
+TEST(PickOutput, EachFormat) {
+  const Choice lightGreenOnBlue{.foreground = 10, .background = 1, .blink = false, .attribute = 26};
+  const Choice blinkingRedOnBrown{
+      .foreground = 4, .background = 6, .blink = true, .attribute = 116};
+  const struct {
+    Choice choice;
+    OutputFormat format;
+    std::string output;
+  } cases[] = {
+      {lightGreenOnBlue, OutputFormat::kPlain, "10 1 26\n"},
+      {blinkingRedOnBrown, OutputFormat::kPlain, "20 6 116\n"},
+      {lightGreenOnBlue, OutputFormat::kShell, "FG=10 BG=1 ATTR=26 BLINK=0\n"},
+      {blinkingRedOnBrown, OutputFormat::kShell, "FG=4 BG=6 ATTR=116 BLINK=1\n"},
+      // PC blue (1) is ANSI 4, PC brown (6) is ANSI 3, PC red (4) is ANSI 1.
+      {lightGreenOnBlue, OutputFormat::kSgr, "\x1b[0;92;44m"},
+      {blinkingRedOnBrown, OutputFormat::kSgr, "\x1b[0;5;31;43m"},
+      {lightGreenOnBlue, OutputFormat::kJson,
+       "{\"fg\": 10, \"bg\": 1, \"attr\": 26, \"blink\": false, \"sgr\": \"\\u001b[0;92;44m\", "
+       "\"name\": \"light green on blue\", \"fg_rgb\": \"#55ff55\", \"bg_rgb\": \"#0000aa\", "
+       "\"contrast\": 10.01}\n"},
+      {blinkingRedOnBrown, OutputFormat::kJson,
+       "{\"fg\": 4, \"bg\": 6, \"attr\": 116, \"blink\": true, \"sgr\": \"\\u001b[0;5;31;43m\", "
+       "\"name\": \"blinking red on brown\", \"fg_rgb\": \"#aa0000\", \"bg_rgb\": \"#aa5500\", "
+       "\"contrast\": 1.48}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatChoice(c.choice, c.format), c.output);
+}
+
+TEST(PickOutput, SgrOfEveryColourFollowsThePaletteTable) {
+  // PC number -> SGR foreground, from the standard palette's table.
+  const int sgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  for (int fg = 0; fg < 16; ++fg) {
+    const int bg = fg % 8;
+    EXPECT_EQ(SgrSequence({.foreground = fg, .background = bg, .blink = false, .attribute = 0}),
+              "\x1b[0;" + std::to_string(sgr[fg]) + ";" + std::to_string(sgr[bg] + 10) + "m");
+  }
+}
+
+TEST(PickOutput, ContrastRatio) {
+  EXPECT_DOUBLE_EQ(ContrastRatio(StandardRgb(15), StandardRgb(0)), 21.0);
+  EXPECT_DOUBLE_EQ(ContrastRatio(StandardRgb(0), StandardRgb(15)), 21.0);
+  EXPECT_DOUBLE_EQ(ContrastRatio(StandardRgb(3), StandardRgb(3)), 1.0);
+  EXPECT_EQ(ColourName(7), "light grey");
+  EXPECT_EQ(ColourName(14), "yellow");
+}
+
+TEST(PickOutput, Base64AndTheClipboardSequence) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string_view("\xff\x00\xfe", 3), "/wD+"},
+  };
+  for (const auto& [bytes, encoded] : cases) {
+    EXPECT_EQ(Base64(bytes), encoded);
+  }
+  EXPECT_EQ(ClipboardSequence("7 0 7"), "\x1b]52;c;NyAwIDc=\x1b\\");
+}
+
+TEST(TerminalCheck, TermThatCannotPlaceTheCursor) {
+  EXPECT_TRUE(TerminalProblem(nullptr));
+  EXPECT_TRUE(TerminalProblem(""));
+  EXPECT_NE(TerminalProblem("dumb")->find("TERM=dumb"), std::string::npos);
+  EXPECT_FALSE(TerminalProblem("xterm-256color"));
+  EXPECT_FALSE(TerminalProblem("linux"));
+}
+
+TEST(PickOn, ReturnsTheChoiceOrWhyThereIsNone) {
+  const PickOptions cancelling{.cancelOnCtrlC = true};
+  const auto chosen = [](int fg, int bg, bool blink, int attribute) {
+    return PickOutcome{
+        PickEnd::kChosen,
+        Choice{.foreground = fg, .background = bg, .blink = blink, .attribute = attribute}};
+  };
+  const PickOutcome cancelled{PickEnd::kCancelled, std::nullopt};
+  const PickOutcome ended{PickEnd::kInputEnded, std::nullopt};
+  const struct {
+    PickOptions options;
+    std::vector<std::string> chunks;  // one read each
+    bool interrupt;                   // a signal from outside before the first read
+    PickOutcome outcome;
+  } cases[] = {
+      {{}, {"\r"}, false, chosen(7, 0, false, 7)},
+      {{.foreground = 10, .background = 4}, {"\x1b[C\x1b[B\r"}, false, chosen(11, 5, false, 91)},
+      {{.offerBlink = true}, {"\r\t\r"}, false, chosen(7, 0, true, 23)},
+      {{.showTitle = false, .showSubtitle = false}, {"\x1b[F\r"}, false, chosen(15, 7, false, 127)},
+      {{}, {"\x1b[C"}, false, ended},
+      // Unasked, Ctrl+C is a key the chooser has no use for.
+      {{}, {"\x03", "\r"}, false, chosen(7, 0, false, 7)},
+      {{}, {"\r"}, true, chosen(7, 0, false, 7)},
+      // Asked, it ends the chooser: as a byte, as a kitty keyboard report,
+      // split from the keys before it or not, and as a signal.
+      {cancelling, {"\x1b[C", "\x03", "\r"}, false, cancelled},
+      {cancelling, {"\x1b[C\x03\r"}, false, cancelled},
+      {cancelling, {"\x1b[99;5u", "\r"}, false, cancelled},
+      {cancelling, {"\x1b[99;5:1u\x1b[99;5:3u", "\r"}, false, cancelled},
+      {cancelling, {"\x1b", "[99;5u", "\r"}, false, cancelled},
+      {cancelling, {"\r"}, true, cancelled},
+      // Other control keys end nothing.
+      {cancelling, {"\x1b[C", "\x04", "\r"}, false, chosen(8, 0, false, 8)},
+  };
+  for (const auto& c : cases) {
+    const std::string keys = testing::PrintToString(c.chunks);
+    MemoryTerminal terminal;
+    for (const std::string& chunk : c.chunks) terminal.Type(chunk);
+    terminal.CloseInput();
+    if (c.interrupt) terminal.Interrupt();
+    EXPECT_EQ(PickOnWithOutcome(terminal, c.options), c.outcome) << keys;
+    EXPECT_TRUE(terminal.Restored()) << keys;
+  }
+  MemoryTerminal terminal;
+  terminal.Type("\x03");
+  terminal.CloseInput();
+  EXPECT_EQ(PickOn(terminal, cancelling), std::nullopt);
+}
+
+TEST(PickOn, StartingColoursOutOfRangeAreRefusedBeforeTheTerminalIsTouched) {
+  for (const PickOptions& options : {PickOptions{.foreground = 16}, PickOptions{.foreground = -1},
+                                     PickOptions{.background = 8}}) {
+    MemoryTerminal terminal;
+    EXPECT_THROW(PickOn(terminal, options), std::invalid_argument);
+    EXPECT_TRUE(terminal.Output().empty());
+  }
+}
+
+// The chooser's help line is on view.
+bool ShowsTheChooser(const test_support::Emulator& screen) {
+  for (int row = 1; row <= 25; ++row) {
+    if (screen.RowText(row).find("Crsr") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The program itself, as a script calls it.
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// A file of this test process's own: tests run in parallel.
+std::string ScratchFile(const std::string& name) {
+  return testing::TempDir() + "colordemo_cli_" + std::to_string(::getpid()) + "_" + name;
+}
+
+Outcome RunColordemo(const std::string& arguments, const std::string& environment = "") {
+  const std::string dir = ScratchFile("");
+  const std::string command = environment + " " COLORDEMO_BINARY " " + arguments + " >" + dir +
+                              "cli_out 2>" + dir + "cli_err </dev/null";
+  const int status = std::system(command.c_str());
+  const auto slurp = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir + "cli_out"),
+          slurp(dir + "cli_err")};
+}
+
+TEST(Program, HelpVersionAndWrongOptions) {
+  for (const char* help : {"--help", "-h", "pick --help"}) {
+    const Outcome run = RunColordemo(help);
+    EXPECT_EQ(run.status, 0) << help;
+    EXPECT_EQ(run.out, UsageText()) << help;
+    EXPECT_EQ(run.err, "") << help;
+  }
+  const Outcome version = RunColordemo("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "colordemo " COLORDEMO_VERSION "\n");
+
+  const Outcome wrong = RunColordemo("--frobnicate");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_EQ(wrong.err,
+            "colordemo: unknown option '--frobnicate'\n"
+            "Try 'colordemo --help' for more information.\n");
+  EXPECT_EQ(RunColordemo("pick --bg 9").status, 2);
+}
+
+TEST(Program, PickWithoutATerminalSaysSo) {
+  // setsid: no controlling terminal at all.
+  const Outcome run = RunColordemo("pick", "TERM=xterm setsid");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("no terminal"), std::string::npos) << run.err;
+}
+
+TEST(Program, DumbTerminalIsRefusedBeforeItIsTouched) {
+  for (const char* environment : {"TERM=dumb", "env -u TERM"}) {
+    test_support::PtySession session(
+        {"/bin/sh", "-c", std::string(environment) + " " COLORDEMO_BINARY "; echo \"[$?]\""});
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status) << environment;
+    EXPECT_NE(session.Output().find("cannot place the cursor"), std::string::npos)
+        << session.Output();
+    EXPECT_NE(session.Output().find("[1]"), std::string::npos) << session.Output();
+    EXPECT_EQ(session.Output().find('\x1b'), std::string::npos) << environment;
+  }
+}
+
+TEST(Program, PickDrawsOnTheTerminalAndPrintsTheChoiceOnStandardOutput) {
+  const struct {
+    std::string arguments, keys, output;
+  } cases[] = {
+      {"", "\r", "7 0 7\n"},
+      {"--fg 10 --bg 4 --format shell", "\x1b[C\x1b[B\r", "FG=11 BG=5 ATTR=91 BLINK=0\n"},
+      {"--blink --format sgr",  // 6 (brown) is ANSI 3
+       "\x1b[D\r\t\r", "\x1b[0;5;33;40m"},
+      {"--no-title --format json", "\x1b[F\r",
+       "{\"fg\": 15, \"bg\": 7, \"attr\": 127, \"blink\": false, \"sgr\": "
+       "\"\\u001b[0;97;47m\", \"name\": \"bright white on light grey\", \"fg_rgb\": "
+       "\"#ffffff\", \"bg_rgb\": \"#aaaaaa\", \"contrast\": 2.32}\n"},
+  };
+  const std::string file = ScratchFile("picked");
+  for (const auto& c : cases) {
+    std::remove(file.c_str());
+    test_support::PtySession session(
+        {"/bin/sh", "-c", COLORDEMO_BINARY " pick " + c.arguments + " >" + file});
+    ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << c.arguments;
+    session.Send(c.keys);
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status && status->exited) << c.arguments;
+    EXPECT_EQ(status->code, 0) << c.arguments;
+    std::ifstream in(file);
+    std::stringstream picked;
+    picked << in.rdbuf();
+    EXPECT_EQ(picked.str(), c.output) << c.arguments;
+    // The terminal shows the chooser; the result is only on standard output.
+    EXPECT_EQ(session.Output().find(c.output), std::string::npos) << c.arguments;
+  }
+}
+
+TEST(Program, PickCancelledByCtrlCPrintsNothingAndExitsWith130) {
+  const std::string file = ScratchFile("cancelled");
+  for (const bool kitty : {false, true}) {
+    std::remove(file.c_str());
+    test_support::PtySession session({"/bin/sh", "-c", COLORDEMO_BINARY " pick >" + file});
+    if (kitty) session.SpeakKittyKeyboard();
+    ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << kitty;
+    session.Send(kitty ? "\x1b[C\x1b[99;5u" : "\x1b[C\x03");
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status && status->exited) << kitty;
+    EXPECT_EQ(status->code, 130) << kitty;
+    std::ifstream in(file);
+    EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof()) << kitty;
+  }
+}
+
+TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
+  const std::string file = ScratchFile("picked");
+  test_support::PtySession session({"/bin/sh", "-c", COLORDEMO_BINARY " pick --copy >" + file});
+  ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitExit());
+  EXPECT_NE(session.Output().find("\x1b]52;c;NyAwIDc=\x1b\\"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace colordemo

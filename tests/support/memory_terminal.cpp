@@ -1,0 +1,85 @@
+#include "support/memory_terminal.h"
+
+namespace colordemo {
+
+void MemoryTerminal::Write(std::string_view bytes) {
+  output_ += bytes;
+  ++writes_;
+  if (answerRow_ <= 0) return;
+  std::string reply;
+  if (bytes.find("\x1b[6n") != std::string_view::npos) {
+    reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R" +
+            otherReplies_ + "\x1b[?62c";
+  } else if (bytes.ends_with("\x1b[c")) {
+    reply = laterReplies_ + "\x1b[?62c";
+  }
+  if (!reply.empty()) {
+    // The answer comes at once, ahead of keys not yet typed.
+    auto at = input_.begin();
+    while (at != input_.end() && at->arrival == Arrival::kAtOnce) ++at;
+    input_.insert(at, Chunk{std::move(reply), Arrival::kAtOnce});
+  }
+}
+
+bool MemoryTerminal::FrontReady() const {
+  const Chunk& front = input_.front();
+  switch (front.arrival) {
+    case Arrival::kAtOnce:
+      return true;
+    case Arrival::kWhenIdle:
+      return false;
+    case Arrival::kAfterDelay:
+      return now_ >= lastRead_ + front.delay;
+    case Arrival::kOnWrite:
+      return writes_ > front.writesBefore;
+  }
+  return false;
+}
+
+ReadStatus MemoryTerminal::Read(std::string& into, std::size_t most) {
+  if (!input_.empty()) {
+    if (!FrontReady() || most == 0) return ReadStatus::kNothing;
+    std::string& bytes = input_.front().bytes;
+    if (bytes.size() > most) {
+      // The rest waits here, as it would in the tty's buffer.
+      into.append(bytes, 0, most);
+      bytes.erase(0, most);
+      input_.front().arrival = Arrival::kAtOnce;
+    } else {
+      into += bytes;
+      input_.pop_front();
+    }
+    lastRead_ = now_;
+    return ReadStatus::kData;
+  }
+  return closed_ ? ReadStatus::kClosed : ReadStatus::kNothing;
+}
+
+void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
+  if (events_.interrupt || (!input_.empty() && FrontReady())) return;
+  if (input_.empty() || input_.front().arrival == Arrival::kOnWrite) {
+    // Nothing could ever arrive: a test that waits here would hang for ever.
+    if (!timeout && !closed_) throw Idle();
+    if (timeout) now_ += *timeout;
+    return;
+  }
+  Chunk& front = input_.front();
+  if (front.arrival == Arrival::kWhenIdle) {
+    if (timeout) {
+      now_ += *timeout;
+    } else {
+      front.arrival = Arrival::kAtOnce;
+    }
+    return;
+  }
+  auto arrives = lastRead_ + front.delay;
+  now_ = timeout ? std::min(arrives, now_ + *timeout) : arrives;
+}
+
+TerminalEvents MemoryTerminal::TakeEvents() {
+  TerminalEvents events = events_;
+  events_ = {};
+  return events;
+}
+
+}  // namespace colordemo

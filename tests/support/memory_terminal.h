@@ -1,0 +1,102 @@
+// An in-memory terminal for tests: scripted input, captured output, and a
+// clock of its own that only its waits move on, so no test sleeps or spins.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "console/terminal/terminal.h"
+
+namespace colordemo {
+
+class MemoryTerminal : public Terminal {
+ public:
+  // Thrown by a wait that no scripted input could ever end: the program is
+  // idle, and a test can look at the screen it left.
+  struct Idle : std::logic_error {
+    Idle() : std::logic_error("MemoryTerminal: waiting for input that the test never sends") {}
+  };
+
+  explicit MemoryTerminal(TerminalInfo info = {}) : info_(info) {}
+
+  // Answer the start-up queries as a terminal would: the cursor at this
+  // position, then `otherReplies`, then the attributes reply that ends them;
+  // a later write that ends in an attributes request gets `laterReplies`
+  // and the attributes reply.
+  void AnswerQueries(int row, int column, std::string otherReplies = {},
+                     std::string laterReplies = {}) {
+    answerRow_ = row;
+    answerColumn_ = column;
+    otherReplies_ = std::move(otherReplies);
+    laterReplies_ = std::move(laterReplies);
+  }
+
+  // Input arrives in chunks, one chunk per read, as a real terminal sends it.
+  void Type(std::string bytes) { input_.push_back({std::move(bytes), Arrival::kAtOnce}); }
+  // A chunk typed only once the program waits for input without a time limit.
+  void TypeWhenIdle(std::string bytes) { input_.push_back({std::move(bytes), Arrival::kWhenIdle}); }
+  // A chunk typed `delay` after the one before it was read (or after the
+  // start): a person typing, with pauses between the keys.
+  void TypeAfter(std::chrono::milliseconds delay, std::string bytes) {
+    input_.push_back({std::move(bytes), Arrival::kAfterDelay, delay});
+  }
+  // A chunk typed the moment the program's next write reaches the screen:
+  // a person answering what they have just seen.
+  void TypeOnNextWrite(std::string bytes) {
+    input_.push_back({std::move(bytes), Arrival::kOnWrite, {}, writes_});
+  }
+  // After the scripted input, reads see the end of input.
+  void CloseInput() { closed_ = true; }
+  void Interrupt() { events_.interrupt = true; }
+
+  const std::string& Output() const { return output_; }
+  // Typed bytes the program has not read yet.
+  std::size_t Unread() const {
+    std::size_t n = 0;
+    for (const Chunk& chunk : input_) n += chunk.bytes.size();
+    return n;
+  }
+  int Writes() const { return writes_; }
+  bool Restored() const { return restored_; }
+
+  TerminalInfo Info() const override { return info_; }
+  void Write(std::string_view bytes) override;
+  ReadStatus Read(std::string& into, std::size_t most) override;
+  // Returns at once when input is there; otherwise moves the clock on to
+  // the timeout or to the next scripted chunk, whichever comes first.
+  void Wait(std::optional<std::chrono::milliseconds> timeout) override;
+  TerminalEvents TakeEvents() override;
+  std::chrono::steady_clock::time_point Now() const override { return now_; }
+  // No signals reach an in-memory terminal: the console hands it back itself.
+  void SetModeSequences(std::string_view, std::string_view) override {}
+  void RestoreModes() override { restored_ = true; }
+
+ private:
+  enum class Arrival { kAtOnce, kWhenIdle, kAfterDelay, kOnWrite };
+  struct Chunk {
+    std::string bytes;
+    Arrival arrival;
+    std::chrono::milliseconds delay{0};
+    int writesBefore = 0;  // kOnWrite: the writes made when it was queued
+  };
+  bool FrontReady() const;
+
+  TerminalInfo info_;
+  std::deque<Chunk> input_;
+  bool closed_ = false;
+  TerminalEvents events_;
+  std::string output_;
+  int answerRow_ = 0;
+  int answerColumn_ = 0;
+  std::string otherReplies_;
+  std::string laterReplies_;
+  int writes_ = 0;
+  bool restored_ = false;
+  // Any fixed start will do; the console only ever looks at differences.
+  std::chrono::steady_clock::time_point now_{std::chrono::hours{1}};
+  std::chrono::steady_clock::time_point lastRead_ = now_;
+};
+
+}  // namespace colordemo
