@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal/capabilities.h"
-#include "console/screen/fatal_error.h"
 #include "console/input/key_input.h"
 #include "console/input/keys.h"
+#include "console/screen/fatal_error.h"
 #include "console/screen/screen.h"
+#include "console/terminal/capabilities.h"
 #include "console/terminal/terminal.h"
 #include "console/terminal/terminal_session.h"
 

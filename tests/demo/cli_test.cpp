@@ -11,10 +11,10 @@
 #include <stdexcept>
 
 #include "chooser/pick.h"
-#include "support/memory_terminal.h"
 #include "demo/command_line.h"
 #include "demo/pick_output.h"
 #include "demo/terminal_check.h"
+#include "support/memory_terminal.h"
 #include "support/pty_session.h"
 
 namespace colordemo {

@@ -8,8 +8,8 @@
 
 #include "chooser/pick_color.h"
 #include "console/console.h"
-#include "support/memory_terminal.h"
 #include "demo/color_demo.h"
+#include "support/memory_terminal.h"
 
 using namespace colordemo;
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "console/screen/cp437.h"
 #include "console/input/key_table.h"
+#include "console/screen/cp437.h"
 
 namespace colordemo {
 

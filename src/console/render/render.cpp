@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/sequences/colours.h"
 #include "console/render/render_cost.h"
 #include "console/render/render_sequences.h"
 #include "console/render/render_shift.h"
+#include "console/sequences/colours.h"
 
 namespace colordemo {
 

@@ -1,8 +1,8 @@
 #include "console/render/render_sequences.h"
 
-#include "console/sequences/colours.h"
-#include "console/screen/cp437.h"
 #include "console/render/render.h"
+#include "console/screen/cp437.h"
+#include "console/sequences/colours.h"
 
 namespace colordemo {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/terminal/capabilities.h"
 #include "console/render/render.h"
 #include "console/screen/screen.h"
+#include "console/terminal/capabilities.h"
 #include "console/terminal/terminal.h"
 #include "console/terminal/terminal_modes.h"
 
