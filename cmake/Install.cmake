@@ -16,20 +16,6 @@ install(TARGETS colordemo_console colordemo_posix colordemo_chooser colordemo_pi
         EXPORT colordemoTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-# Only the headers a program uses: the one call, the chooser, the terminal
-# interface and its POSIX implementation, the console operations and what
-# their signatures name, the colour tables. The rest is the console's and the
-# chooser's own and may change at any time.
-set(COLORDEMO_PUBLIC_HEADERS
-  chooser/pick.h
-  chooser/pick_color.h
-  console/console.h
-  console/input/mouse.h
-  console/platform/posix_terminal.h
-  console/screen/fatal_error.h
-  console/sequences/colours.h
-  console/terminal/terminal.h
-)
 foreach(header IN LISTS COLORDEMO_PUBLIC_HEADERS)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/src/${header}
