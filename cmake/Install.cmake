@@ -16,6 +16,7 @@ install(TARGETS colordemo_console colordemo_posix colordemo_chooser colordemo_pi
         EXPORT colordemoTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+# The public headers only (cmake/PublicHeaders.cmake).
 foreach(header IN LISTS COLORDEMO_PUBLIC_HEADERS)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/src/${header}
