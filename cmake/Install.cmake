@@ -16,12 +16,15 @@ install(TARGETS colordemo_console colordemo_posix colordemo_chooser colordemo_pi
         EXPORT colordemoTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-foreach(part console chooser)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${part}
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/colordemo COMPONENT development
-          FILES_MATCHING PATTERN "*.h" PATTERN "memory_terminal.h" EXCLUDE
-          PATTERN "posix_signals.h" EXCLUDE PATTERN "chooser.h" EXCLUDE)
+# The public headers only (cmake/PublicHeaders.cmake).
+foreach(header IN LISTS COLORDEMO_PUBLIC_HEADERS)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/src/${header}
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/colordemo/${folder} COMPONENT development)
 endforeach()
+# For CI, which checks that the install holds these and nothing else.
+list(JOIN COLORDEMO_PUBLIC_HEADERS "\n" COLORDEMO_PUBLIC_HEADER_LINES)
+file(WRITE ${PROJECT_BINARY_DIR}/public_headers.txt "${COLORDEMO_PUBLIC_HEADER_LINES}\n")
 install(CODE "set(COLORDEMO_INCLUDE_DIR [[${CMAKE_INSTALL_INCLUDEDIR}]])" COMPONENT development)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstalledIncludes.cmake COMPONENT development)
 

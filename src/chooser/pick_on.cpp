@@ -3,7 +3,7 @@
 
 #include "chooser/pick.h"
 #include "chooser/pick_color.h"
-#include "console/console.h"
+#include "console/console_state.h"
 
 namespace colordemo {
 namespace {

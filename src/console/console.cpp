@@ -4,6 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "console/console_state.h"
 #include "console/input/line_input.h"
 #include "console/screen/text.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/console_state.h"
 #include "console/platform/posix_terminal.h"
 #include "demo/color_demo.h"
 #include "demo/command_line.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "chooser/pick_color.h"
+#include "support/chooser_args.h"
 #include "support/console_fixture.h"
 #include "support/layouts.h"
 
@@ -19,13 +19,6 @@ const std::string kRight = "\x1b[C", kLeft = "\x1b[D", kUp = "\x1b[A", kDown = "
 // lone ESC is the Esc key once nothing has followed it for a moment.
 constexpr std::chrono::milliseconds kBetweenKeys{200};
 
-struct Arguments {
-  std::string title = " TAMBORIX Color Selection Demo ";
-  std::string subtitle = " Screen Text Colors ";
-  std::int16_t initialFg = 10, initialBg = 4, blinkStage = 1, showValues = 1;
-  std::int16_t chosenFg = 0, chosenBg = 0, attribute = 0;
-};
-
 class ChooserTest : public ConsoleFixture {
  protected:
   explicit ChooserTest(TerminalInfo info = Piped()) : ConsoleFixture(info) {}
@@ -37,8 +30,7 @@ class ChooserTest : public ConsoleFixture {
     terminal.CloseInput();
     Start();
     try {
-      PickColor(args.title, args.subtitle, args.initialFg, args.initialBg, args.blinkStage,
-                args.showValues, args.chosenFg, args.chosenBg, args.attribute);
+      PickColorWith(args);
       return true;
     } catch (const ProgramEnd&) {
       return false;
@@ -73,7 +65,7 @@ class ChooserTest : public ConsoleFixture {
     return {0, 0};
   }
 
-  Arguments args;
+  ChooserArgs args;
 };
 
 TEST_F(ChooserTest, FirstScreenMatchesTheLayoutCellForCell) {
@@ -109,7 +101,7 @@ TEST_F(ChooserTest, Row22ForEachFlagSetting) {
   };
   for (const LayoutCase& c : cases) {
     Reset();
-    args = Arguments{};
+    args = ChooserArgs{};
     args.blinkStage = c.blinkStage;
     args.showValues = c.showValues;
     Pick({});
@@ -162,7 +154,7 @@ TEST_F(ChooserTest, TitleCentringAndCutting) {
   };
   for (const Case& c : cases) {
     Reset();
-    args = Arguments{};
+    args = ChooserArgs{};
     args.title = c.title;
     Pick({});
     EXPECT_EQ(Row(1, c.column, c.column + static_cast<int>(c.drawn.size()) - 1), c.drawn)
@@ -288,7 +280,7 @@ TEST_F(ChooserTest, BlinkStageFormKeysAlternate) {
                {{kUp, kDown, kHome}, 10}};
   for (const Case& c : cases) {
     Reset();
-    args = Arguments{};
+    args = ChooserArgs{};
     std::vector<std::string> keys = {kEnter};
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     keys.push_back(kEnter);
@@ -328,7 +320,7 @@ TEST_F(ChooserTest, EqualStartingColoursShowEscInBlackOnWhite) {
 TEST_F(ChooserTest, StartingColoursOutOfRangeAreSubscriptErrors) {
   for (auto [fg, bg] : {std::pair{16, 0}, std::pair{0, 8}, std::pair{-1, 0}}) {
     Reset();
-    args = Arguments{};
+    args = ChooserArgs{};
     args.initialFg = static_cast<std::int16_t>(fg);
     args.initialBg = static_cast<std::int16_t>(bg);
     try {
@@ -366,7 +358,7 @@ class MouseMatchesKeys : public ChooserTest, public ::testing::WithParamInterfac
   // Runs the chooser afresh on `input`.
   bool PickAfresh(const std::vector<std::string>& input) {
     Reset();
-    args = Arguments{};
+    args = ChooserArgs{};
     return Pick(input);
   }
 };
@@ -374,7 +366,7 @@ class MouseMatchesKeys : public ChooserTest, public ::testing::WithParamInterfac
 TEST_P(MouseMatchesKeys, SameScreenAndResult) {
   bool mouseReturned = PickAfresh(GetParam().mouse);
   Screen mouseScreen = Model();
-  Arguments mouseArgs = args;
+  ChooserArgs mouseArgs = args;
   bool keyReturned = PickAfresh(GetParam().keys);
   EXPECT_TRUE(mouseScreen == Model());
   EXPECT_EQ(mouseReturned, keyReturned);
@@ -422,7 +414,7 @@ TEST_F(ChooserTest, AKeyRedrawsOnlyWhatItChanges) {
   Pick({});
   std::size_t firstScreen = terminal.Output().size();
   Reset();
-  args = Arguments{};
+  args = ChooserArgs{};
   Pick({kRight});
   std::size_t withKey = terminal.Output().size() - firstScreen;
   EXPECT_LT(withKey, 300u);

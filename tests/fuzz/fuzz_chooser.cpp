@@ -6,27 +6,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "chooser/pick_color.h"
-#include "console/console.h"
+#include "console/console_state.h"
 #include "demo/color_demo.h"
+#include "support/chooser_args.h"
 #include "support/memory_terminal.h"
 
 using namespace colordemo;
+using colordemo::test_support::ChooserArgs;
+using colordemo::test_support::PickColorWith;
 
 namespace {
-
-struct Choice {
-  std::string title = " Fuzz ";
-  std::string subtitle = "";
-  std::int16_t initialFg = 0, initialBg = 0, blinkStage = 1, showValues = 1;
-  std::int16_t chosenFg = 0, chosenBg = 0, attribute = 0;
-};
 
 // Checks the screen each time the chooser asks for input.
 class CheckingTerminal : public MemoryTerminal {
  public:
   const Console* console = nullptr;
-  const Choice* choice = nullptr;
+  const ChooserArgs* choice = nullptr;
 
   ReadStatus Read(std::string& into, std::size_t most) override {
     if (console) Check(console->Model());
@@ -68,7 +63,7 @@ class CheckingTerminal : public MemoryTerminal {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  Choice choice;
+  ChooserArgs choice{.title = " Fuzz ", .subtitle = ""};
   choice.initialFg = data[0] & 15;
   choice.initialBg = (data[0] >> 4) & 7;
   choice.blinkStage = data[1] & 1;
@@ -98,9 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terminal.console = &console;
   try {
     for (;;) {
-      PickColor(choice.title, choice.subtitle, choice.initialFg, choice.initialBg,
-                choice.blinkStage, choice.showValues, choice.chosenFg, choice.chosenBg,
-                choice.attribute);
+      PickColorWith(choice);
       if (choice.attribute != choice.chosenBg * 16 + choice.chosenFg) std::abort();
       if (console.Model().Foreground() != 7 || console.Model().Background() != 0) std::abort();
       choice.initialFg = static_cast<std::int16_t>(choice.chosenFg & 15);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/input/mouse.h"
+
 namespace colordemo {
 
 enum class KeyEvent {
@@ -18,21 +20,6 @@ enum class KeyEvent {
   kCursorReport,  // the terminal's answer to a cursor position query
   kReply,         // any other terminal answer; not a key
   kMouse,         // a mouse report: not a key press
-};
-
-struct Mouse {
-  enum class Button : unsigned char { kLeft, kMiddle, kRight, kWheelUp, kWheelDown, kNone };
-  enum class Action : unsigned char { kPress, kRelease, kMotion };
-
-  Button button = Button::kNone;
-  Action action = Action::kPress;
-  int row = 0;  // 1-based
-  int column = 0;
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-
-  bool operator==(const Mouse&) const = default;
 };
 
 struct Keystroke {

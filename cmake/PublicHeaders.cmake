@@ -1,0 +1,16 @@
+# The headers a program uses, under src/: the one call, the chooser, the
+# terminal interface and its POSIX implementation, the console operations and
+# what their signatures name, the colour tables. Only these are installed, and
+# only these are reachable as <colordemo/...> from a project that adds this
+# one with add_subdirectory or FetchContent. The rest are the console's and
+# the chooser's own and may change at any time.
+set(COLORDEMO_PUBLIC_HEADERS
+  chooser/pick.h
+  chooser/pick_color.h
+  console/console.h
+  console/input/mouse.h
+  console/platform/posix_terminal.h
+  console/screen/fatal_error.h
+  console/sequences/colours.h
+  console/terminal/terminal.h
+)
