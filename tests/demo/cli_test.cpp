@@ -110,6 +110,51 @@ TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
   }
 }
 
+TEST(CommandLine, BytesThatATerminalWouldObeyAreShownEscaped) {
+  // The message goes to a terminal as one line: none of an argument's bytes
+  // may move the cursor, set the clipboard or start a sequence there.
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  } cases[] = {
+      {{"pick", "--fg", "\x1b]52;c;SGVsbG8=\a"},
+       R"(--fg: '\x1b]52;c;SGVsbG8=\x07' is not a number from 0 to 15)"},
+      {{"pick", "--format", "a\nb"}, R"(--format: 'a\nb' is not one of plain, shell, sgr, json)"},
+      {{"one\ttwo\r"}, R"(unexpected argument 'one\ttwo\r')"},
+      {{"-\x1b[2J"}, R"(unknown option '-\x1b[2J')"},
+      {{"--x\x7f"}, R"(unknown option '--x\x7f')"},
+      {{"pick", "--fg\x1b[2J=3"}, R"(unknown option '--fg\x1b[2J')"},
+      {{"pick", "--bg=\x1b"}, R"(--bg: '\x1b' is not a number from 0 to 7)"},
+      {{"pick", "--fg", std::string_view("1\0", 2)},
+       R"(--fg: '1\x00' is not a number from 0 to 15)"},
+      // C1 controls, raw and as UTF-8.
+      {{"pick", "--fg",
+        "\x9b"
+        "2J"},
+       R"(--fg: '\x9b2J' is not a number from 0 to 15)"},
+      {{"pick", "--fg",
+        "\xc2\x9b"
+        "2J"},
+       R"(--fg: '\xc2\x9b2J' is not a number from 0 to 15)"},
+      // Bytes that are not UTF-8: cut short, overlong, a surrogate, past U+10FFFF.
+      {{"pick", "--fg", "\xe2\x96"}, R"(--fg: '\xe2\x96' is not a number from 0 to 15)"},
+      {{"pick", "--fg", "\xc0\xaf"}, R"(--fg: '\xc0\xaf' is not a number from 0 to 15)"},
+      {{"pick", "--fg", "\xed\xa0\x80"}, R"(--fg: '\xed\xa0\x80' is not a number from 0 to 15)"},
+      {{"pick", "--fg", "\xf4\x90\x80\x80"},
+       R"(--fg: '\xf4\x90\x80\x80' is not a number from 0 to 15)"},
+      // Printable UTF-8 stays; a backslash is doubled so that an escape is
+      // never ambiguous.
+      {{"pick", "--fg", "gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8"},
+       "--fg: 'gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8' is not a number from 0 to 15"},
+      {{"pick", "--fg", R"(\x1b)"}, R"(--fg: '\\x1b' is not a number from 0 to 15)"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.action, Action::kError) << c.error;
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   for (const char* option :
        {"--fg", "--bg", "--title", "--no-title", "--subtitle", "--no-subtitle", "--blink",
@@ -293,6 +338,13 @@ TEST(Program, HelpVersionAndWrongOptions) {
             "colordemo: unknown option '--frobnicate'\n"
             "Try 'colordemo --help' for more information.\n");
   EXPECT_EQ(RunColordemo("pick --bg 9").status, 2);
+
+  // The terminal that shows the message is told nothing by the argument.
+  const Outcome hostile = RunColordemo(R"sh(pick --fg "$(printf '\033]52;c;SGVsbG8=\a\nx')")sh");
+  EXPECT_EQ(hostile.status, 2);
+  EXPECT_EQ(hostile.err,
+            "colordemo: --fg: '\\x1b]52;c;SGVsbG8=\\x07\\nx' is not a number from 0 to 15\n"
+            "Try 'colordemo --help' for more information.\n");
 }
 
 TEST(Program, PickWithoutATerminalSaysSo) {
