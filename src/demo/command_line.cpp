@@ -251,7 +251,8 @@ Ctrl+C cancels: nothing is printed.
 
 Exit status: 0 after a choice or for --help and --version; 1 when there is
 no terminal to draw on, or its input ended before a choice; 2 for a wrong
-command line; 130 when pick was cancelled with Ctrl+C.
+command line; 3 when standard output could not take the choice, the help or
+the version (closed, or a full disk); 130 when pick was cancelled with Ctrl+C.
 )";
 }
 

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -305,10 +307,15 @@ std::string ScratchFile(const std::string& name) {
   return testing::TempDir() + "colordemo_cli_" + std::to_string(::getpid()) + "_" + name;
 }
 
-Outcome RunColordemo(const std::string& arguments, const std::string& environment = "") {
+// `output` redirects standard output elsewhere (">/dev/full", ">&-"); then
+// Outcome::out is empty.
+Outcome RunColordemo(const std::string& arguments, const std::string& environment = "",
+                     const std::string& output = "") {
   const std::string dir = ScratchFile("");
-  const std::string command = environment + " " COLORDEMO_BINARY " " + arguments + " >" + dir +
-                              "cli_out 2>" + dir + "cli_err </dev/null";
+  std::remove((dir + "cli_out").c_str());
+  const std::string command = environment + " " COLORDEMO_BINARY " " + arguments + " " +
+                              (output.empty() ? ">" + dir + "cli_out" : output) + " 2>" + dir +
+                              "cli_err </dev/null";
   const int status = std::system(command.c_str());
   const auto slurp = [](const std::string& path) {
     std::ifstream in(path);
@@ -345,6 +352,22 @@ TEST(Program, HelpVersionAndWrongOptions) {
   EXPECT_EQ(hostile.err,
             "colordemo: --fg: '\\x1b]52;c;SGVsbG8=\\x07\\nx' is not a number from 0 to 15\n"
             "Try 'colordemo --help' for more information.\n");
+}
+
+// What the program says when a write to standard output fails.
+std::string WriteError(const std::string& what, int error) {
+  return "colordemo: " + what + ": " + std::strerror(error) + "\n";
+}
+
+TEST(Program, HelpAndVersionThatCouldNotBeWrittenSaySoAndFail) {
+  for (const char* arguments : {"--help", "--version"}) {
+    const Outcome full = RunColordemo(arguments, "", ">/dev/full");
+    EXPECT_EQ(full.status, 3) << arguments;
+    EXPECT_EQ(full.err, WriteError("write error", ENOSPC)) << arguments;
+    const Outcome closed = RunColordemo(arguments, "", ">&-");
+    EXPECT_EQ(closed.status, 3) << arguments;
+    EXPECT_EQ(closed.err, WriteError("write error", EBADF)) << arguments;
+  }
 }
 
 TEST(Program, PickWithoutATerminalSaysSo) {
@@ -413,6 +436,37 @@ TEST(Program, PickCancelledByCtrlCPrintsNothingAndExitsWith130) {
     EXPECT_EQ(status->code, 130) << kitty;
     std::ifstream in(file);
     EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof()) << kitty;
+  }
+}
+
+TEST(Program, PickWhoseOutputCannotTakeTheChoiceSaysSoWithItsOwnStatus) {
+  // A full disk: the choice is made, and then cannot be written.
+  const std::string err = ScratchFile("full_err");
+  test_support::PtySession full({"/bin/sh", "-c", COLORDEMO_BINARY " pick >/dev/full 2>" + err});
+  ASSERT_TRUE(full.WaitFor(ShowsTheChooser));
+  full.Send("\r");
+  const auto fullStatus = full.WaitExit();
+  ASSERT_TRUE(fullStatus && fullStatus->exited);
+  EXPECT_EQ(fullStatus->code, 3);
+  std::ifstream in(err);
+  std::stringstream said;
+  said << in.rdbuf();
+  EXPECT_EQ(said.str(), WriteError("cannot write the choice", ENOSPC));
+
+  // Closed, or open for reading only, standard output could never take it:
+  // the program says so before it touches the terminal, instead of letting
+  // the choice be made for nothing.
+  for (const char* output : {">&-", "1</dev/null"}) {
+    test_support::PtySession closed(
+        {"/bin/sh", "-c", std::string(COLORDEMO_BINARY " pick ") + output});
+    const auto status = closed.WaitExit();
+    ASSERT_TRUE(status && status->exited) << output;
+    EXPECT_EQ(status->code, 3) << output;
+    EXPECT_NE(closed.Output().find("colordemo: cannot write the choice: " +
+                                   std::string(std::strerror(EBADF))),
+              std::string::npos)
+        << closed.Output();
+    EXPECT_EQ(closed.Output().find('\x1b'), std::string::npos) << output;
   }
 }
 
