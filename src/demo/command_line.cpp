@@ -103,8 +103,69 @@ const Option* Find(std::string_view name) {
   return nullptr;
 }
 
-CommandLine Error(std::string message) {
-  return CommandLine{.action = Action::kError, .pick = {}, .error = std::move(message)};
+// The length of the UTF-8 character at the start of `bytes` when it is a
+// whole, shortest-form one other than a C1 control, else 0.
+std::size_t PrintableUtf8Length(std::string_view bytes) {
+  const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = at(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // U+0080-U+009F are the C1 controls
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  }
+  if (length == 0 || bytes.size() < length || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A message is one line on a terminal: an argument's control bytes (C0, DEL,
+// C1) and bytes that are not UTF-8 are shown as escapes, never sent as they
+// are; a backslash is doubled so that no escape is ambiguous.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\\') {
+      out += "\\\\";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += text[i];
+    } else if (const std::size_t length = PrintableUtf8Length(text.substr(i)); length > 0) {
+      out += text.substr(i, length);
+      i += length;
+      continue;
+    } else {
+      constexpr std::string_view kHex = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+    ++i;
+  }
+  return out;
+}
+
+// Every message passes here, so no argument pasted into one reaches the
+// terminal raw.
+CommandLine Error(std::string_view message) {
+  return CommandLine{.action = Action::kError, .pick = {}, .error = Escaped(message)};
 }
 
 }  // namespace
@@ -190,7 +251,8 @@ Ctrl+C cancels: nothing is printed.
 
 Exit status: 0 after a choice or for --help and --version; 1 when there is
 no terminal to draw on, or its input ended before a choice; 2 for a wrong
-command line; 130 when pick was cancelled with Ctrl+C.
+command line; 3 when standard output could not take the choice, the help or
+the version (closed, or a full disk); 130 when pick was cancelled with Ctrl+C.
 )";
 }
 

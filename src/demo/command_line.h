@@ -23,7 +23,8 @@ enum class Action { kDemo, kPick, kHelp, kVersion, kError };
 struct CommandLine {
   Action action = Action::kDemo;
   PickCommand pick;
-  std::string error;  // for kError: one line, without the program's name
+  std::string error;  // for kError: one line, without the program's name; an
+                      // argument's control bytes in it are shown escaped
 };
 
 // The arguments after the program's name.

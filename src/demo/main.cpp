@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "demo/color_demo.h"
 #include "demo/command_line.h"
 #include "demo/pick_command.h"
+#include "demo/standard_output.h"
 #include "demo/terminal_check.h"
 
 int main(int argc, char** argv) {
@@ -20,10 +22,12 @@ int main(int argc, char** argv) {
       ParseCommandLine(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (line.action) {
     case Action::kHelp:
-      std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
-      return 0;
     case Action::kVersion:
-      std::printf("%s\n", VersionText().c_str());
+      if (auto problem = WriteStandardOutput(line.action == Action::kHelp ? std::string(UsageText())
+                                                                          : VersionText() + "\n")) {
+        std::fprintf(stderr, "colordemo: write error: %s\n", problem->c_str());
+        return kOutputFailedStatus;
+      }
       return 0;
     case Action::kError:
       std::fprintf(stderr, "colordemo: %s\n%s\n", line.error.c_str(), UsageHint().data());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo/pick_output.h"
+#include "demo/standard_output.h"
 #include "demo/terminal_check.h"
 
 namespace colordemo {
@@ -36,6 +37,10 @@ void CopyToClipboard(std::string text) {
 }  // namespace
 
 int RunPickCommand(const PickCommand& command) {
+  if (auto problem = StandardOutputRefuses()) {
+    std::fprintf(stderr, "colordemo: cannot write the choice: %s\n", problem->c_str());
+    return kOutputFailedStatus;
+  }
   if (auto problem = TerminalProblem(std::getenv("TERM"))) {
     std::fprintf(stderr, "colordemo: %s\n", problem->c_str());
     return 1;
@@ -57,9 +62,13 @@ int RunPickCommand(const PickCommand& command) {
       return 1;
   }
   const std::string output = FormatChoice(*outcome.choice, command.format);
-  std::fputs(output.c_str(), stdout);
+  const auto problem = WriteStandardOutput(output);
   if (command.copy) CopyToClipboard(output);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (problem) {
+    std::fprintf(stderr, "colordemo: cannot write the choice: %s\n", problem->c_str());
+    return kOutputFailedStatus;
+  }
+  return 0;
 }
 
 }  // namespace colordemo

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -102,6 +104,51 @@ TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
       {{"pick", "--format", "xml"}, "--format: 'xml' is not one of plain, shell, sgr, json"},
       {{"pick", "--blink=yes"}, "--blink takes no value"},
       {{"--help=me"}, "--help takes no value"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.action, Action::kError) << c.error;
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+TEST(CommandLine, BytesThatATerminalWouldObeyAreShownEscaped) {
+  // The message goes to a terminal as one line: none of an argument's bytes
+  // may move the cursor, set the clipboard or start a sequence there.
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string error;
+  } cases[] = {
+      {{"pick", "--fg", "\x1b]52;c;SGVsbG8=\a"},
+       R"(--fg: '\x1b]52;c;SGVsbG8=\x07' is not a number from 0 to 15)"},
+      {{"pick", "--format", "a\nb"}, R"(--format: 'a\nb' is not one of plain, shell, sgr, json)"},
+      {{"one\ttwo\r"}, R"(unexpected argument 'one\ttwo\r')"},
+      {{"-\x1b[2J"}, R"(unknown option '-\x1b[2J')"},
+      {{"--x\x7f"}, R"(unknown option '--x\x7f')"},
+      {{"pick", "--fg\x1b[2J=3"}, R"(unknown option '--fg\x1b[2J')"},
+      {{"pick", "--bg=\x1b"}, R"(--bg: '\x1b' is not a number from 0 to 7)"},
+      {{"pick", "--fg", std::string_view("1\0", 2)},
+       R"(--fg: '1\x00' is not a number from 0 to 15)"},
+      // C1 controls, raw and as UTF-8.
+      {{"pick", "--fg",
+        "\x9b"
+        "2J"},
+       R"(--fg: '\x9b2J' is not a number from 0 to 15)"},
+      {{"pick", "--fg",
+        "\xc2\x9b"
+        "2J"},
+       R"(--fg: '\xc2\x9b2J' is not a number from 0 to 15)"},
+      // Bytes that are not UTF-8: cut short, overlong, a surrogate, past U+10FFFF.
+      {{"pick", "--fg", "\xe2\x96"}, R"(--fg: '\xe2\x96' is not a number from 0 to 15)"},
+      {{"pick", "--fg", "\xc0\xaf"}, R"(--fg: '\xc0\xaf' is not a number from 0 to 15)"},
+      {{"pick", "--fg", "\xed\xa0\x80"}, R"(--fg: '\xed\xa0\x80' is not a number from 0 to 15)"},
+      {{"pick", "--fg", "\xf4\x90\x80\x80"},
+       R"(--fg: '\xf4\x90\x80\x80' is not a number from 0 to 15)"},
+      // Printable UTF-8 stays; a backslash is doubled so that an escape is
+      // never ambiguous.
+      {{"pick", "--fg", "gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8"},
+       "--fg: 'gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8' is not a number from 0 to 15"},
+      {{"pick", "--fg", R"(\x1b)"}, R"(--fg: '\\x1b' is not a number from 0 to 15)"},
   };
   for (const auto& c : cases) {
     const CommandLine line = Parse(c.arguments);
@@ -260,10 +307,15 @@ std::string ScratchFile(const std::string& name) {
   return testing::TempDir() + "colordemo_cli_" + std::to_string(::getpid()) + "_" + name;
 }
 
-Outcome RunColordemo(const std::string& arguments, const std::string& environment = "") {
+// `output` redirects standard output elsewhere (">/dev/full", ">&-"); then
+// Outcome::out is empty.
+Outcome RunColordemo(const std::string& arguments, const std::string& environment = "",
+                     const std::string& output = "") {
   const std::string dir = ScratchFile("");
-  const std::string command = environment + " " COLORDEMO_BINARY " " + arguments + " >" + dir +
-                              "cli_out 2>" + dir + "cli_err </dev/null";
+  std::remove((dir + "cli_out").c_str());
+  const std::string command = environment + " " COLORDEMO_BINARY " " + arguments + " " +
+                              (output.empty() ? ">" + dir + "cli_out" : output) + " 2>" + dir +
+                              "cli_err </dev/null";
   const int status = std::system(command.c_str());
   const auto slurp = [](const std::string& path) {
     std::ifstream in(path);
@@ -293,6 +345,29 @@ TEST(Program, HelpVersionAndWrongOptions) {
             "colordemo: unknown option '--frobnicate'\n"
             "Try 'colordemo --help' for more information.\n");
   EXPECT_EQ(RunColordemo("pick --bg 9").status, 2);
+
+  // The terminal that shows the message is told nothing by the argument.
+  const Outcome hostile = RunColordemo(R"sh(pick --fg "$(printf '\033]52;c;SGVsbG8=\a\nx')")sh");
+  EXPECT_EQ(hostile.status, 2);
+  EXPECT_EQ(hostile.err,
+            "colordemo: --fg: '\\x1b]52;c;SGVsbG8=\\x07\\nx' is not a number from 0 to 15\n"
+            "Try 'colordemo --help' for more information.\n");
+}
+
+// What the program says when a write to standard output fails.
+std::string WriteError(const std::string& what, int error) {
+  return "colordemo: " + what + ": " + std::strerror(error) + "\n";
+}
+
+TEST(Program, HelpAndVersionThatCouldNotBeWrittenSaySoAndFail) {
+  for (const char* arguments : {"--help", "--version"}) {
+    const Outcome full = RunColordemo(arguments, "", ">/dev/full");
+    EXPECT_EQ(full.status, 3) << arguments;
+    EXPECT_EQ(full.err, WriteError("write error", ENOSPC)) << arguments;
+    const Outcome closed = RunColordemo(arguments, "", ">&-");
+    EXPECT_EQ(closed.status, 3) << arguments;
+    EXPECT_EQ(closed.err, WriteError("write error", EBADF)) << arguments;
+  }
 }
 
 TEST(Program, PickWithoutATerminalSaysSo) {
@@ -361,6 +436,37 @@ TEST(Program, PickCancelledByCtrlCPrintsNothingAndExitsWith130) {
     EXPECT_EQ(status->code, 130) << kitty;
     std::ifstream in(file);
     EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof()) << kitty;
+  }
+}
+
+TEST(Program, PickWhoseOutputCannotTakeTheChoiceSaysSoWithItsOwnStatus) {
+  // A full disk: the choice is made, and then cannot be written.
+  const std::string err = ScratchFile("full_err");
+  test_support::PtySession full({"/bin/sh", "-c", COLORDEMO_BINARY " pick >/dev/full 2>" + err});
+  ASSERT_TRUE(full.WaitFor(ShowsTheChooser));
+  full.Send("\r");
+  const auto fullStatus = full.WaitExit();
+  ASSERT_TRUE(fullStatus && fullStatus->exited);
+  EXPECT_EQ(fullStatus->code, 3);
+  std::ifstream in(err);
+  std::stringstream said;
+  said << in.rdbuf();
+  EXPECT_EQ(said.str(), WriteError("cannot write the choice", ENOSPC));
+
+  // Closed, or open for reading only, standard output could never take it:
+  // the program says so before it touches the terminal, instead of letting
+  // the choice be made for nothing.
+  for (const char* output : {">&-", "1</dev/null"}) {
+    test_support::PtySession closed(
+        {"/bin/sh", "-c", std::string(COLORDEMO_BINARY " pick ") + output});
+    const auto status = closed.WaitExit();
+    ASSERT_TRUE(status && status->exited) << output;
+    EXPECT_EQ(status->code, 3) << output;
+    EXPECT_NE(closed.Output().find("colordemo: cannot write the choice: " +
+                                   std::string(std::strerror(EBADF))),
+              std::string::npos)
+        << closed.Output();
+    EXPECT_EQ(closed.Output().find('\x1b'), std::string::npos) << output;
   }
 }
 

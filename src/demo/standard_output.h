@@ -1,0 +1,42 @@
+// The program's text on standard output, with the reason when it could not
+// be written: a script that asked for it must learn that it got nothing.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace colordemo {
+
+// What a shell script sees when standard output did not take the text.
+constexpr int kOutputFailedStatus = 3;
+
+// Empty when all of `text` was written, else why not.
+inline std::optional<std::string> WriteStandardOutput(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno != EINTR) {
+      return std::strerror(errno);
+    } else if (written == 0) {
+      return std::strerror(EIO);
+    }
+  }
+  return std::nullopt;
+}
+
+// Why standard output can take nothing at all (closed, or open for reading
+// only), before anything is asked of the user; empty when it may.
+inline std::optional<std::string> StandardOutputRefuses() {
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return std::strerror(EBADF);
+  return std::nullopt;
+}
+
+}  // namespace colordemo
