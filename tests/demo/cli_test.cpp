@@ -307,6 +307,15 @@ std::string ScratchFile(const std::string& name) {
   return testing::TempDir() + "colordemo_cli_" + std::to_string(::getpid()) + "_" + name;
 }
 
+// A scratch file that is gone again once the test is over.
+struct Scratch {
+  explicit Scratch(const std::string& name) : path(ScratchFile(name)) {}
+  ~Scratch() { std::remove(path.c_str()); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::string path;
+};
+
 // `output` redirects standard output elsewhere (">/dev/full", ">&-"); then
 // Outcome::out is empty.
 Outcome RunColordemo(const std::string& arguments, const std::string& environment = "",
@@ -323,8 +332,11 @@ Outcome RunColordemo(const std::string& arguments, const std::string& environmen
     text << in.rdbuf();
     return text.str();
   };
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir + "cli_out"),
-          slurp(dir + "cli_err")};
+  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir + "cli_out"),
+                  slurp(dir + "cli_err")};
+  std::remove((dir + "cli_out").c_str());
+  std::remove((dir + "cli_err").c_str());
+  return outcome;
 }
 
 TEST(Program, HelpVersionAndWrongOptions) {
@@ -404,17 +416,17 @@ TEST(Program, PickDrawsOnTheTerminalAndPrintsTheChoiceOnStandardOutput) {
        "\"\\u001b[0;97;47m\", \"name\": \"bright white on light grey\", \"fg_rgb\": "
        "\"#ffffff\", \"bg_rgb\": \"#aaaaaa\", \"contrast\": 2.32}\n"},
   };
-  const std::string file = ScratchFile("picked");
+  const Scratch file("picked");
   for (const auto& c : cases) {
-    std::remove(file.c_str());
+    std::remove(file.path.c_str());
     test_support::PtySession session(
-        {"/bin/sh", "-c", COLORDEMO_BINARY " pick " + c.arguments + " >" + file});
+        {"/bin/sh", "-c", COLORDEMO_BINARY " pick " + c.arguments + " >" + file.path});
     ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << c.arguments;
     session.Send(c.keys);
     const auto status = session.WaitExit();
     ASSERT_TRUE(status && status->exited) << c.arguments;
     EXPECT_EQ(status->code, 0) << c.arguments;
-    std::ifstream in(file);
+    std::ifstream in(file.path);
     std::stringstream picked;
     picked << in.rdbuf();
     EXPECT_EQ(picked.str(), c.output) << c.arguments;
@@ -424,31 +436,32 @@ TEST(Program, PickDrawsOnTheTerminalAndPrintsTheChoiceOnStandardOutput) {
 }
 
 TEST(Program, PickCancelledByCtrlCPrintsNothingAndExitsWith130) {
-  const std::string file = ScratchFile("cancelled");
+  const Scratch file("cancelled");
   for (const bool kitty : {false, true}) {
-    std::remove(file.c_str());
-    test_support::PtySession session({"/bin/sh", "-c", COLORDEMO_BINARY " pick >" + file});
+    std::remove(file.path.c_str());
+    test_support::PtySession session({"/bin/sh", "-c", COLORDEMO_BINARY " pick >" + file.path});
     if (kitty) session.SpeakKittyKeyboard();
     ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << kitty;
     session.Send(kitty ? "\x1b[C\x1b[99;5u" : "\x1b[C\x03");
     const auto status = session.WaitExit();
     ASSERT_TRUE(status && status->exited) << kitty;
     EXPECT_EQ(status->code, 130) << kitty;
-    std::ifstream in(file);
+    std::ifstream in(file.path);
     EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof()) << kitty;
   }
 }
 
 TEST(Program, PickWhoseOutputCannotTakeTheChoiceSaysSoWithItsOwnStatus) {
   // A full disk: the choice is made, and then cannot be written.
-  const std::string err = ScratchFile("full_err");
-  test_support::PtySession full({"/bin/sh", "-c", COLORDEMO_BINARY " pick >/dev/full 2>" + err});
+  const Scratch err("full_err");
+  test_support::PtySession full(
+      {"/bin/sh", "-c", COLORDEMO_BINARY " pick >/dev/full 2>" + err.path});
   ASSERT_TRUE(full.WaitFor(ShowsTheChooser));
   full.Send("\r");
   const auto fullStatus = full.WaitExit();
   ASSERT_TRUE(fullStatus && fullStatus->exited);
   EXPECT_EQ(fullStatus->code, 3);
-  std::ifstream in(err);
+  std::ifstream in(err.path);
   std::stringstream said;
   said << in.rdbuf();
   EXPECT_EQ(said.str(), WriteError("cannot write the choice", ENOSPC));
@@ -471,8 +484,9 @@ TEST(Program, PickWhoseOutputCannotTakeTheChoiceSaysSoWithItsOwnStatus) {
 }
 
 TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
-  const std::string file = ScratchFile("picked");
-  test_support::PtySession session({"/bin/sh", "-c", COLORDEMO_BINARY " pick --copy >" + file});
+  const Scratch file("picked");
+  test_support::PtySession session(
+      {"/bin/sh", "-c", COLORDEMO_BINARY " pick --copy >" + file.path});
   ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
   session.Send("\r");
   ASSERT_TRUE(session.WaitExit());
