@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "console/sequences/osc.h"
+
 namespace colordemo {
 namespace {
 
@@ -25,8 +27,8 @@ double Luminance(Rgb c) {
 }
 
 std::string Hex(Rgb c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  std::string text = "#";
+  AppendHexRgb(text, c);
   return text;
 }
 
@@ -125,7 +127,7 @@ std::string Base64(std::string_view bytes) {
 }
 
 std::string ClipboardSequence(std::string_view text) {
-  return "\x1b]52;c;" + Base64(text) + "\x1b\\";
+  return ClipboardCopy(Base64(text));
 }
 
 }  // namespace colordemo

@@ -9,6 +9,9 @@
 #include "console/render/render_sequences.h"
 #include "console/render/render_shift.h"
 #include "console/sequences/colours.h"
+#include "console/sequences/csi.h"
+#include "console/sequences/dec_modes.h"
+#include "console/sequences/osc.h"
 
 namespace colordemo {
 
@@ -46,7 +49,7 @@ class Painter {
     if (changes.Clears() == display_.clears) return;
     Cell blank = changes.ClearCell();
     SetPen(PenOf(blank));
-    out_ += "\x1b[2J";  // also blanks whatever lies beside the 80 x 25 screen
+    out_ += kEraseScreen;  // also blanks whatever lies beside the 80 x 25 screen
     display_.cells.fill(blank);
     display_.clears = changes.Clears();
     display_.scrolls = changes.Scrolls();
@@ -57,7 +60,7 @@ class Painter {
     display_.scrolls = wanted_.Changes().Scrolls();
     if (n == 0 || n >= static_cast<std::uint32_t>(kTextAreaRows)) return;
     // The scroll region is rows 1-24, so row 25 stays.
-    out_ += Csi(static_cast<int>(n), 'S');
+    out_ += Csi(static_cast<int>(n), kScrollUp);
     auto row = [this](int r) { return display_.cells.begin() + CellIndex(r, 1); };
     std::copy(row(static_cast<int>(n) + 1), row(kTextAreaRows + 1), row(1));
     Cell blank;
@@ -81,9 +84,9 @@ class Painter {
       SetCursorColour();
       if (display_.insertShape != wanted_.insertCursor) {
         if (options_.linuxConsole) {
-          out_ += wanted_.insertCursor ? "\x1b[?4c" : "\x1b[?2c";
+          out_ += LinuxCursor(wanted_.insertCursor ? kLinuxCursorLowerHalf : kLinuxCursorUnderline);
         } else {
-          out_ += wanted_.insertCursor ? "\x1b[2 q" : "\x1b[4 q";
+          out_ += CursorShape(wanted_.insertCursor ? kShapeSteadyBlock : kShapeSteadyUnderline);
         }
         display_.insertShape = wanted_.insertCursor;
       }
@@ -91,7 +94,7 @@ class Painter {
       MoveTo(wanted_.CursorRow(), column);
     }
     if (visible != display_.cursorVisible) {
-      out_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+      out_ += visible ? DecSet(DecMode::kCursorVisible) : DecReset(DecMode::kCursorVisible);
       display_.cursorVisible = visible;
     }
   }
@@ -149,7 +152,8 @@ class Painter {
     if (!best) return false;
     MoveTo(r, first);
     SetPen(best->fill);
-    out_ += Csi(best->shift < 0 ? -best->shift : best->shift, best->shift < 0 ? 'P' : '@');
+    out_ += Csi(best->shift < 0 ? -best->shift : best->shift,
+                best->shift < 0 ? kDeleteCharacters : kInsertCharacters);
     std::copy(best->row.begin() + (first - 1), best->row.end(), &Shown(r, first));
     return true;
   }
@@ -161,7 +165,7 @@ class Painter {
       MoveTo(r, c);
       SetPen(PenOf(want));
       bool toEnd = c + run - 1 == kColumns && options_.terminalColumns == kColumns;
-      out_ += toEnd ? std::string("\x1b[K") : Csi(run, 'X');
+      out_ += toEnd ? std::string(kEraseToEndOfLine) : Csi(run, kEraseCharacters);
       for (int i = 0; i < run; ++i) Shown(r, c + i) = want;
       return run;
     }
@@ -266,22 +270,22 @@ class Painter {
         out_ += '\r';
         break;
       case Motion::kColumn:
-        out_ += Csi(c, 'G');
+        out_ += Csi(c, kCursorColumn);
         break;
       case Motion::kForward:
-        out_ += Csi(c - display_.column, 'C');
+        out_ += Csi(c - display_.column, kCursorForward);
         break;
       case Motion::kBack:
-        out_ += Csi(display_.column - c, 'D');
+        out_ += Csi(display_.column - c, kCursorBack);
         break;
       case Motion::kReturnForward:
-        out_ += '\r' + Csi(c - 1, 'C');
+        out_ += '\r' + Csi(c - 1, kCursorForward);
         break;
       case Motion::kUp:
-        out_ += Csi(display_.row - r, 'A');
+        out_ += Csi(display_.row - r, kCursorUp);
         break;
       case Motion::kDown:
-        out_ += Csi(r - display_.row, 'B');
+        out_ += Csi(r - display_.row, kCursorDown);
         break;
     }
     display_.row = r;
@@ -302,10 +306,8 @@ class Painter {
     // The default foreground too: mlterm and alacritty draw the cursor in
     // it, whatever the cursor's own colour. Nothing else is drawn in it
     // while the program runs.
-    for (const char* code : {"\x1b]12;", "\x1b]10;"}) {
-      out_ += code;
-      AppendRgbValue(out_, kPcRgb[static_cast<std::size_t>(colour)]);
-      out_ += '\a';
+    for (OscColour which : {OscColour::kCursor, OscColour::kForeground}) {
+      AppendSetColour(out_, which, kPcRgb[static_cast<std::size_t>(colour)]);
     }
     display_.cursorColour = colour;
   }
@@ -343,7 +345,7 @@ void Render(const Screen& wanted, Display& display, const RenderOptions& options
   painter.PaintCells();
   if (cursorShown && out.size() > start) {
     // Nobody sees the cursor jump about while the frame is drawn.
-    out.insert(start, "\x1b[?25l");
+    out.insert(start, DecReset(DecMode::kCursorVisible));
     display.cursorVisible = false;
   }
   painter.PlaceCursor();

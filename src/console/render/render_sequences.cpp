@@ -3,6 +3,7 @@
 #include "console/render/render.h"
 #include "console/screen/cp437.h"
 #include "console/sequences/colours.h"
+#include "console/sequences/escape.h"
 
 namespace colordemo {
 
@@ -31,46 +32,6 @@ void AppendDirect(std::string& out, int selector, int pc) {
 
 }  // namespace
 
-std::size_t Digits(int n) {
-  return n >= 100 ? 3 : n >= 10 ? 2 : 1;
-}
-
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (length > 0) out += digits[--length];
-}
-
-std::size_t CsiLength(int n) {
-  return kCsiOverhead + (n != 1 ? Digits(n) : 0);
-}
-
-std::string Csi(int n, char final) {
-  std::string s = "\x1b[";
-  if (n != 1) AppendNumber(s, n);
-  s += final;
-  return s;
-}
-
-std::size_t CursorPositionLength(int row, int column) {
-  return kCsiOverhead + (row != 1 ? Digits(row) : 0) + (column != 1 ? 1 + Digits(column) : 0);
-}
-
-std::string CursorPosition(int row, int column) {
-  std::string s = "\x1b[";
-  if (row != 1) AppendNumber(s, row);
-  if (column != 1) {
-    s += ';';
-    AppendNumber(s, column);
-  }
-  s += 'H';
-  return s;
-}
-
 void AppendGlyph(std::string& out, std::uint8_t ch, bool utf8) {
   if (utf8) {
     AppendUtf8(out, Cp437ToUnicode(ch));
@@ -86,7 +47,7 @@ std::size_t GlyphLength(std::uint8_t ch, bool utf8) {
 }
 
 void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to, const ColourStyle& style) {
-  out += "\x1b[";
+  out += kCsi;
   bool first = true;
   auto separate = [&] {
     if (!first) out += ';';

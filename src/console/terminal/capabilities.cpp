@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "console/sequences/colours.h"
+#include "console/sequences/queries.h"
 
 namespace colordemo {
 
@@ -29,8 +30,8 @@ std::optional<std::string> ReportedShape(std::string_view reply) {
 // Each colour asked on its own, BEL-terminated: some terminals answer only
 // the first of several, and some do not take ST.
 void AppendColourQueries(std::string& out, bool withCursor) {
-  for (int n = 0; n < 16; ++n) out += "\x1b]4;" + std::to_string(n) + ";?\a";
-  if (withCursor) out += "\x1b]12;?\a\x1b]10;?\a";
+  for (int n = 0; n < 16; ++n) out += PaletteColourQuery(n);
+  if (withCursor) out += ColourQuery(OscColour::kCursor) + ColourQuery(OscColour::kForeground);
 }
 
 // An OSC reply's body without the OSC and the terminator.
@@ -80,19 +81,21 @@ void TakeColourReply(Capabilities& capabilities, std::string_view body) {
 }  // namespace
 
 std::string StartUpQueries(bool linuxConsole) {
-  std::string queries = "\x1b[6n\x1b[?u";
+  std::string queries(kCursorPositionQuery);
+  queries += kKeyboardFlagsQuery;
   if (!linuxConsole) {
-    queries += "\x1bP$q q\x1b\\";
+    queries += kCursorShapeQuery;
     AppendColourQueries(queries, true);
   }
-  queries += "\x1b[?2026$p\x1b[c";
+  queries += DecModeQuery(DecMode::kSynchronizedOutput);
+  queries += kPrimaryAttributesQuery;
   return queries;
 }
 
 std::string ColourCheck(std::string_view coloursToSet) {
   std::string out(coloursToSet);
   AppendColourQueries(out, false);
-  out += "\x1b[c";
+  out += kPrimaryAttributesQuery;
   return out;
 }
 

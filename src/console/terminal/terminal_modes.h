@@ -72,11 +72,6 @@ TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities);
 // Gives the terminal the cursor shape it had (its own when unknown).
 std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported);
 
-// Mouse button reports, presses and releases only (no motion): SGR's form
-// where the terminal has it, else urxvt's, else the plain one.
-inline constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1015h\x1b[?1006h";
-inline constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1015l\x1b[?1000l";
-
 // Puts the cursor at the start of `row`, scrolling the screen up once for
 // row `rows` + 1.
 std::string PromptPlacement(int row, int rows);

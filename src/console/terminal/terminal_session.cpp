@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "console/sequences/colours.h"
+#include "console/sequences/csi.h"
+#include "console/sequences/dec_modes.h"
+#include "console/sequences/escape.h"
+#include "console/sequences/sgr.h"
 
 namespace colordemo {
 
@@ -100,13 +104,17 @@ void TerminalSession::Repaint(std::string& out, const Screen& screen) {
   Invalidate(display_);
   if (NeedsNotice(screen)) {
     tooSmall_ = true;
-    out = "\x1b[0m\x1b[r\x1b[2J\x1b[H";
+    out = std::string(kSgrReset) + std::string(kResetScrollRegion) + std::string(kEraseScreen) +
+          std::string(kCursorHome);
     out += NoticeText(info_.columns >= kColumns && info_.rows == kTextAreaRows ? kRows
                                                                                : kTextAreaRows);
     return;
   }
   out = modes_.EnterAgain();
-  if (tooSmall_) out += "\x1b[0m\x1b[2J";  // takes the notice away
+  if (tooSmall_) {  // takes the notice away
+    out += kSgrReset;
+    out += kEraseScreen;
+  }
   tooSmall_ = false;
   display_.row = display_.column = 1;
 }
@@ -168,9 +176,8 @@ void TerminalSession::SwitchMouse(std::string& out) {
   // Switched with the frame it goes with, and in the list the signal path
   // and a resume use, like every other mode.
   mouseOn_ = mouseWanted_;
-  modes_.Set(Mode::kMouse, mouseOn_ ? std::string(kMouseOn) : "",
-             mouseOn_ ? std::string(kMouseOff) : "");
-  out += mouseOn_ ? kMouseOn : kMouseOff;
+  modes_.Set(Mode::kMouse, mouseOn_ ? MouseOn() : "", mouseOn_ ? MouseOff() : "");
+  out += mouseOn_ ? MouseOn() : MouseOff();
   terminal_.SetModeSequences(modes_.Enter(), modes_.Leave());
 }
 
@@ -184,12 +191,12 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
   if (!tooSmall_) Render(screen, display_, renderOptions_, out);
   SwitchMouse(out);
   RegisterLateModes(screen);
-  if (bell) out += '\a';
+  if (bell) out += kBel;
   if (out.empty()) return;
   if (capabilities_.synchronizedOutput) {
     // The terminal shows the frame only once it is whole.
-    out.insert(0, "\x1b[?2026h");
-    out += "\x1b[?2026l";
+    out.insert(0, DecSet(DecMode::kSynchronizedOutput));
+    out += DecReset(DecMode::kSynchronizedOutput);
   }
   terminal_.Write(out);
 }
