@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "console/sequences/osc.h"
+#include "console/sequences/sgr.h"
 
 namespace colordemo {
 namespace {
@@ -85,9 +86,8 @@ double ContrastRatio(Rgb a, Rgb b) {
 }
 
 std::string SgrSequence(const Choice& choice) {
-  const int fg = SwapRedBlue(choice.foreground), bg = SwapRedBlue(choice.background);
-  return "\x1b[0;" + std::string(choice.blink ? "5;" : "") +
-         std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" + std::to_string(40 + bg) + "m";
+  return FullSgr(Pen{static_cast<std::uint8_t>(choice.foreground),
+                     static_cast<std::uint8_t>(choice.background), choice.blink});
 }
 
 std::string FormatChoice(const Choice& choice, OutputFormat format) {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/render/glyphs.h"
 #include "console/render/render_cost.h"
-#include "console/render/render_sequences.h"
 #include "console/render/render_shift.h"
 #include "console/sequences/colours.h"
 #include "console/sequences/csi.h"
@@ -16,6 +16,8 @@
 namespace colordemo {
 
 namespace {
+
+constexpr int kPcBlack = 0, kPcGrey = 7, kPcBrightWhite = 15;
 
 // Cells compared at a time while a row is byte for byte the same.
 constexpr int kCompareChunk = 8;
@@ -319,6 +321,12 @@ class Painter {
 };
 
 }  // namespace
+
+int CursorColourFor(const Cell& under) {
+  int fg = under.fg & 15, bg = under.bg & 7;
+  if (fg != bg) return fg;
+  return bg == kPcGrey ? kPcBlack : kPcBrightWhite;
+}
 
 Display::Display() {
   Cell unknown;
