@@ -6,6 +6,7 @@
 
 #include "console/input/line_input.h"
 #include "console/screen/text.h"
+#include "console/terminal/start_up_queries.h"
 
 namespace colordemo {
 

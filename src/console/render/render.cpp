@@ -80,10 +80,11 @@ class Painter {
     }
   }
 
-  void PlaceCursor() {
+  CursorChanges PlaceCursor() {
+    CursorChanges changes;
     bool visible = wanted_.cursorVisible && wanted_.CursorRow() <= options_.terminalRows;
     if (visible) {
-      SetCursorColour();
+      changes.colour = SetCursorColour();
       if (display_.insertShape != wanted_.insertCursor) {
         if (options_.linuxConsole) {
           out_ += LinuxCursor(wanted_.insertCursor ? kLinuxCursorLowerHalf : kLinuxCursorUnderline);
@@ -91,6 +92,7 @@ class Painter {
           out_ += CursorShape(wanted_.insertCursor ? kShapeSteadyBlock : kShapeSteadyUnderline);
         }
         display_.insertShape = wanted_.insertCursor;
+        changes.shape = true;
       }
       int column = std::min(wanted_.CursorColumn(), kColumns);
       MoveTo(wanted_.CursorRow(), column);
@@ -99,6 +101,7 @@ class Painter {
       out_ += visible ? DecSet(DecMode::kCursorVisible) : DecReset(DecMode::kCursorVisible);
       display_.cursorVisible = visible;
     }
+    return changes;
   }
 
  private:
@@ -300,11 +303,12 @@ class Painter {
     display_.pen = pen;
   }
 
-  void SetCursorColour() {
-    if (!options_.cursorColour) return;
+  // Whether it set the colour.
+  bool SetCursorColour() {
+    if (!options_.cursorColour) return false;
     int column = std::min(wanted_.CursorColumn(), kColumns);
     int colour = CursorColourFor(wanted_.At(wanted_.CursorRow(), column));
-    if (display_.cursorColour == colour) return;
+    if (display_.cursorColour == colour) return false;
     // The default foreground too: mlterm and alacritty draw the cursor in
     // it, whatever the cursor's own colour. Nothing else is drawn in it
     // while the program runs.
@@ -312,6 +316,7 @@ class Painter {
       AppendSetColour(out_, which, kPcRgb[static_cast<std::size_t>(colour)]);
     }
     display_.cursorColour = colour;
+    return true;
   }
 
   const Screen& wanted_;
@@ -343,8 +348,12 @@ void Invalidate(Display& display) {
   display.scrolls = scrolls;
 }
 
-void Render(const Screen& wanted, Display& display, const RenderOptions& options,
-            std::string& out) {
+void CursorHomed(Display& display) {
+  display.row = display.column = 1;
+}
+
+CursorChanges Render(const Screen& wanted, Display& display, const RenderOptions& options,
+                     std::string& out) {
   Painter painter(wanted, display, options, out);
   std::size_t start = out.size();
   bool cursorShown = display.cursorVisible;
@@ -356,11 +365,12 @@ void Render(const Screen& wanted, Display& display, const RenderOptions& options
     out.insert(start, DecReset(DecMode::kCursorVisible));
     display.cursorVisible = false;
   }
-  painter.PlaceCursor();
+  CursorChanges changes = painter.PlaceCursor();
   for (int r = 1; r <= kRows; ++r) {
     display.rowVersions[static_cast<std::size_t>(r - 1)] = wanted.Changes().RowVersion(r);
   }
   display.rowsKnown = true;
+  return changes;
 }
 
 }  // namespace colordemo

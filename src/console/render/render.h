@@ -42,12 +42,24 @@ struct Display {
   bool rowsKnown = false;
 };
 
+// What a frame changed of the cursor's looks, so that the undo goes with
+// the change.
+struct CursorChanges {
+  bool shape = false;
+  bool colour = false;
+};
+
 // Appends to `out` the bytes that make `display` show `wanted`, and updates
 // `display` to match.
-void Render(const Screen& wanted, Display& display, const RenderOptions& options, std::string& out);
+CursorChanges Render(const Screen& wanted, Display& display, const RenderOptions& options,
+                     std::string& out);
 
 // A display that matches nothing, so the next render repaints every cell.
 void Invalidate(Display& display);
+
+// Bytes sent besides the renderer's put the terminal's cursor top left (as
+// setting the scroll region does).
+void CursorHomed(Display& display);
 
 // The PC colour a cursor over `under` is drawn in: its text colour, as on
 // the PC, unless that is the background too.

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "console/sequences/colours.h"
-#include "console/sequences/queries.h"
 
 namespace colordemo {
 
@@ -25,13 +24,6 @@ std::optional<std::string> ReportedShape(std::string_view reply) {
   std::string_view shape = body.substr(digits + 1);
   if (shape.empty() || shape.size() > 2) return std::nullopt;
   return std::string(shape);
-}
-
-// Each colour asked on its own, BEL-terminated: some terminals answer only
-// the first of several, and some do not take ST.
-void AppendColourQueries(std::string& out, bool withCursor) {
-  for (int n = 0; n < 16; ++n) out += PaletteColourQuery(n);
-  if (withCursor) out += ColourQuery(OscColour::kCursor) + ColourQuery(OscColour::kForeground);
 }
 
 // An OSC reply's body without the OSC and the terminator.
@@ -79,25 +71,6 @@ void TakeColourReply(Capabilities& capabilities, std::string_view body) {
 }
 
 }  // namespace
-
-std::string StartUpQueries(bool linuxConsole) {
-  std::string queries(kCursorPositionQuery);
-  queries += kKeyboardFlagsQuery;
-  if (!linuxConsole) {
-    queries += kCursorShapeQuery;
-    AppendColourQueries(queries, true);
-  }
-  queries += DecModeQuery(DecMode::kSynchronizedOutput);
-  queries += kPrimaryAttributesQuery;
-  return queries;
-}
-
-std::string ColourCheck(std::string_view coloursToSet) {
-  std::string out(coloursToSet);
-  AppendColourQueries(out, false);
-  out += kPrimaryAttributesQuery;
-  return out;
-}
 
 void TakeReply(Capabilities& capabilities, const Keystroke& reply) {
   if (reply.event == KeyEvent::kCursorReport) {
