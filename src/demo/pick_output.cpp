@@ -41,9 +41,8 @@ std::string JsonString(std::string_view text) {
       out += '\\';
       out += ch;
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
+      out += "\\u00";
+      AppendHex(out, byte);
     } else {
       out += ch;
     }
