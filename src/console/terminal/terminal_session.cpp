@@ -82,8 +82,10 @@ void TerminalSession::Repaint(std::string& out, const Screen& screen) {
   Invalidate(display_);
   if (NeedsNotice(screen)) {
     tooSmall_ = true;
-    out = std::string(kSgrReset) + std::string(kResetScrollRegion) + std::string(kEraseScreen) +
-          std::string(kCursorHome);
+    out = kSgrReset;
+    out += kResetScrollRegion;
+    out += kEraseScreen;
+    out += kCursorHome;
     out += NoticeText(info_.columns >= kColumns && info_.rows == kTextAreaRows ? kRows
                                                                                : kTextAreaRows);
     return;
