@@ -7,6 +7,7 @@
 #include "console/console_state.h"
 #include "console/input/line_input.h"
 #include "console/screen/text.h"
+#include "console/terminal/start_up_queries.h"
 
 namespace colordemo {
 

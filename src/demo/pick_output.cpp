@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "console/sequences/osc.h"
+#include "console/sequences/sgr.h"
+
 namespace colordemo {
 namespace {
 
@@ -25,8 +28,8 @@ double Luminance(Rgb c) {
 }
 
 std::string Hex(Rgb c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  std::string text = "#";
+  AppendHexRgb(text, c);
   return text;
 }
 
@@ -38,9 +41,8 @@ std::string JsonString(std::string_view text) {
       out += '\\';
       out += ch;
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
+      out += "\\u00";
+      AppendHex(out, byte);
     } else {
       out += ch;
     }
@@ -83,9 +85,8 @@ double ContrastRatio(Rgb a, Rgb b) {
 }
 
 std::string SgrSequence(const Choice& choice) {
-  const int fg = SwapRedBlue(choice.foreground), bg = SwapRedBlue(choice.background);
-  return "\x1b[0;" + std::string(choice.blink ? "5;" : "") +
-         std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" + std::to_string(40 + bg) + "m";
+  return FullSgr(Pen{static_cast<std::uint8_t>(choice.foreground),
+                     static_cast<std::uint8_t>(choice.background), choice.blink});
 }
 
 std::string FormatChoice(const Choice& choice, OutputFormat format) {
@@ -125,7 +126,7 @@ std::string Base64(std::string_view bytes) {
 }
 
 std::string ClipboardSequence(std::string_view text) {
-  return "\x1b]52;c;" + Base64(text) + "\x1b\\";
+  return ClipboardCopy(Base64(text));
 }
 
 }  // namespace colordemo

@@ -1,5 +1,7 @@
 #include "support/memory_terminal.h"
 
+#include "console/sequences/queries.h"
+
 namespace colordemo {
 
 void MemoryTerminal::Write(std::string_view bytes) {
@@ -7,10 +9,10 @@ void MemoryTerminal::Write(std::string_view bytes) {
   ++writes_;
   if (answerRow_ <= 0) return;
   std::string reply;
-  if (bytes.find("\x1b[6n") != std::string_view::npos) {
+  if (bytes.find(kCursorPositionQuery) != std::string_view::npos) {
     reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R" +
             otherReplies_ + "\x1b[?62c";
-  } else if (bytes.ends_with("\x1b[c")) {
+  } else if (bytes.ends_with(kPrimaryAttributesQuery)) {
     reply = laterReplies_ + "\x1b[?62c";
   }
   if (!reply.empty()) {

@@ -5,14 +5,19 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/render/glyphs.h"
 #include "console/render/render_cost.h"
-#include "console/render/render_sequences.h"
 #include "console/render/render_shift.h"
 #include "console/sequences/colours.h"
+#include "console/sequences/csi.h"
+#include "console/sequences/dec_modes.h"
+#include "console/sequences/osc.h"
 
 namespace colordemo {
 
 namespace {
+
+constexpr int kPcBlack = 0, kPcGrey = 7, kPcBrightWhite = 15;
 
 // Cells compared at a time while a row is byte for byte the same.
 constexpr int kCompareChunk = 8;
@@ -46,7 +51,7 @@ class Painter {
     if (changes.Clears() == display_.clears) return;
     Cell blank = changes.ClearCell();
     SetPen(PenOf(blank));
-    out_ += "\x1b[2J";  // also blanks whatever lies beside the 80 x 25 screen
+    out_ += kEraseScreen;  // also blanks whatever lies beside the 80 x 25 screen
     display_.cells.fill(blank);
     display_.clears = changes.Clears();
     display_.scrolls = changes.Scrolls();
@@ -57,7 +62,7 @@ class Painter {
     display_.scrolls = wanted_.Changes().Scrolls();
     if (n == 0 || n >= static_cast<std::uint32_t>(kTextAreaRows)) return;
     // The scroll region is rows 1-24, so row 25 stays.
-    out_ += Csi(static_cast<int>(n), 'S');
+    out_ += Csi(static_cast<int>(n), kScrollUp);
     auto row = [this](int r) { return display_.cells.begin() + CellIndex(r, 1); };
     std::copy(row(static_cast<int>(n) + 1), row(kTextAreaRows + 1), row(1));
     Cell blank;
@@ -75,25 +80,28 @@ class Painter {
     }
   }
 
-  void PlaceCursor() {
+  CursorChanges PlaceCursor() {
+    CursorChanges changes;
     bool visible = wanted_.cursorVisible && wanted_.CursorRow() <= options_.terminalRows;
     if (visible) {
-      SetCursorColour();
+      changes.colour = SetCursorColour();
       if (display_.insertShape != wanted_.insertCursor) {
         if (options_.linuxConsole) {
-          out_ += wanted_.insertCursor ? "\x1b[?4c" : "\x1b[?2c";
+          out_ += LinuxCursor(wanted_.insertCursor ? kLinuxCursorLowerHalf : kLinuxCursorUnderline);
         } else {
-          out_ += wanted_.insertCursor ? "\x1b[2 q" : "\x1b[4 q";
+          out_ += CursorShape(wanted_.insertCursor ? kShapeSteadyBlock : kShapeSteadyUnderline);
         }
         display_.insertShape = wanted_.insertCursor;
+        changes.shape = true;
       }
       int column = std::min(wanted_.CursorColumn(), kColumns);
       MoveTo(wanted_.CursorRow(), column);
     }
     if (visible != display_.cursorVisible) {
-      out_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+      out_ += visible ? DecSet(DecMode::kCursorVisible) : DecReset(DecMode::kCursorVisible);
       display_.cursorVisible = visible;
     }
+    return changes;
   }
 
  private:
@@ -149,7 +157,8 @@ class Painter {
     if (!best) return false;
     MoveTo(r, first);
     SetPen(best->fill);
-    out_ += Csi(best->shift < 0 ? -best->shift : best->shift, best->shift < 0 ? 'P' : '@');
+    out_ += Csi(best->shift < 0 ? -best->shift : best->shift,
+                best->shift < 0 ? kDeleteCharacters : kInsertCharacters);
     std::copy(best->row.begin() + (first - 1), best->row.end(), &Shown(r, first));
     return true;
   }
@@ -161,7 +170,7 @@ class Painter {
       MoveTo(r, c);
       SetPen(PenOf(want));
       bool toEnd = c + run - 1 == kColumns && options_.terminalColumns == kColumns;
-      out_ += toEnd ? std::string("\x1b[K") : Csi(run, 'X');
+      out_ += toEnd ? std::string(kEraseToEndOfLine) : Csi(run, kEraseCharacters);
       for (int i = 0; i < run; ++i) Shown(r, c + i) = want;
       return run;
     }
@@ -266,22 +275,22 @@ class Painter {
         out_ += '\r';
         break;
       case Motion::kColumn:
-        out_ += Csi(c, 'G');
+        out_ += Csi(c, kCursorColumn);
         break;
       case Motion::kForward:
-        out_ += Csi(c - display_.column, 'C');
+        out_ += Csi(c - display_.column, kCursorForward);
         break;
       case Motion::kBack:
-        out_ += Csi(display_.column - c, 'D');
+        out_ += Csi(display_.column - c, kCursorBack);
         break;
       case Motion::kReturnForward:
-        out_ += '\r' + Csi(c - 1, 'C');
+        out_ += '\r' + Csi(c - 1, kCursorForward);
         break;
       case Motion::kUp:
-        out_ += Csi(display_.row - r, 'A');
+        out_ += Csi(display_.row - r, kCursorUp);
         break;
       case Motion::kDown:
-        out_ += Csi(r - display_.row, 'B');
+        out_ += Csi(r - display_.row, kCursorDown);
         break;
     }
     display_.row = r;
@@ -294,20 +303,20 @@ class Painter {
     display_.pen = pen;
   }
 
-  void SetCursorColour() {
-    if (!options_.cursorColour) return;
+  // Whether it set the colour.
+  bool SetCursorColour() {
+    if (!options_.cursorColour) return false;
     int column = std::min(wanted_.CursorColumn(), kColumns);
     int colour = CursorColourFor(wanted_.At(wanted_.CursorRow(), column));
-    if (display_.cursorColour == colour) return;
+    if (display_.cursorColour == colour) return false;
     // The default foreground too: mlterm and alacritty draw the cursor in
     // it, whatever the cursor's own colour. Nothing else is drawn in it
     // while the program runs.
-    for (const char* code : {"\x1b]12;", "\x1b]10;"}) {
-      out_ += code;
-      AppendRgbValue(out_, kPcRgb[static_cast<std::size_t>(colour)]);
-      out_ += '\a';
+    for (OscColour which : {OscColour::kCursor, OscColour::kForeground}) {
+      AppendSetColour(out_, which, kPcRgb[static_cast<std::size_t>(colour)]);
     }
     display_.cursorColour = colour;
+    return true;
   }
 
   const Screen& wanted_;
@@ -317,6 +326,12 @@ class Painter {
 };
 
 }  // namespace
+
+int CursorColourFor(const Cell& under) {
+  int fg = under.fg & 15, bg = under.bg & 7;
+  if (fg != bg) return fg;
+  return bg == kPcGrey ? kPcBlack : kPcBrightWhite;
+}
 
 Display::Display() {
   Cell unknown;
@@ -333,8 +348,12 @@ void Invalidate(Display& display) {
   display.scrolls = scrolls;
 }
 
-void Render(const Screen& wanted, Display& display, const RenderOptions& options,
-            std::string& out) {
+void CursorHomed(Display& display) {
+  display.row = display.column = 1;
+}
+
+CursorChanges Render(const Screen& wanted, Display& display, const RenderOptions& options,
+                     std::string& out) {
   Painter painter(wanted, display, options, out);
   std::size_t start = out.size();
   bool cursorShown = display.cursorVisible;
@@ -343,14 +362,15 @@ void Render(const Screen& wanted, Display& display, const RenderOptions& options
   painter.PaintCells();
   if (cursorShown && out.size() > start) {
     // Nobody sees the cursor jump about while the frame is drawn.
-    out.insert(start, "\x1b[?25l");
+    out.insert(start, DecReset(DecMode::kCursorVisible));
     display.cursorVisible = false;
   }
-  painter.PlaceCursor();
+  CursorChanges changes = painter.PlaceCursor();
   for (int r = 1; r <= kRows; ++r) {
     display.rowVersions[static_cast<std::size_t>(r - 1)] = wanted.Changes().RowVersion(r);
   }
   display.rowsKnown = true;
+  return changes;
 }
 
 }  // namespace colordemo

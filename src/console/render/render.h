@@ -10,16 +10,9 @@
 #include <string>
 
 #include "console/screen/screen.h"
+#include "console/sequences/sgr.h"
 
 namespace colordemo {
-
-// How colours become SGR parameters.
-struct ColourStyle {
-  // The PC's grey on black are drawn as the terminal's default colours.
-  bool defaultColours = false;
-  // The palette did not take: the PC colours go as 24-bit colour instead.
-  bool directColour = false;
-};
 
 struct RenderOptions {
   bool utf8 = true;
@@ -30,12 +23,6 @@ struct RenderOptions {
   // The cursor, where shown, takes a colour that shows on the cell under it
   // (as the cursor's colour and the default foreground).
   bool cursorColour = false;
-};
-
-struct Pen {
-  std::uint8_t fg = 7, bg = 0;
-  bool blink = false;
-  bool operator==(const Pen&) const = default;
 };
 
 // What the terminal is known to show. Unknown cells are marked foreign.
@@ -55,16 +42,24 @@ struct Display {
   bool rowsKnown = false;
 };
 
+// What a frame changed of the cursor's looks, so that the undo goes with
+// the change.
+struct CursorChanges {
+  bool shape = false;
+  bool colour = false;
+};
+
 // Appends to `out` the bytes that make `display` show `wanted`, and updates
 // `display` to match.
-void Render(const Screen& wanted, Display& display, const RenderOptions& options, std::string& out);
+CursorChanges Render(const Screen& wanted, Display& display, const RenderOptions& options,
+                     std::string& out);
 
 // A display that matches nothing, so the next render repaints every cell.
 void Invalidate(Display& display);
 
-// The colour sequence that turns `from` (unknown: reset first) into `to`.
-void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to,
-               const ColourStyle& style = {});
+// Bytes sent besides the renderer's put the terminal's cursor top left (as
+// setting the scroll region does).
+void CursorHomed(Display& display);
 
 // The PC colour a cursor over `under` is drawn in: its text colour, as on
 // the PC, unless that is the background too.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/render/render_sequences.h"
+#include "console/render/glyphs.h"
 
 namespace colordemo {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "console/render/render.h"
 #include "console/screen/cell.h"
+#include "console/sequences/sgr.h"
 
 namespace colordemo {
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/sequences/sgr.h"
+
 namespace colordemo {
 
 namespace {

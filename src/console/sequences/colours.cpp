@@ -37,12 +37,22 @@ std::optional<std::uint8_t> HighBits(std::string_view digits) {
   return static_cast<std::uint8_t>(HexDigit(padded[0]) * 16 + HexDigit(padded[1]));
 }
 
-void AppendHex(std::string& out, std::uint8_t value) {
-  out += "0123456789abcdef"[value >> 4];
-  out += "0123456789abcdef"[value & 15];
+}  // namespace
+
+char HexDigitFor(int value) {
+  return "0123456789abcdef"[value & 15];
 }
 
-}  // namespace
+void AppendHex(std::string& out, std::uint8_t value) {
+  out += HexDigitFor(value >> 4);
+  out += HexDigitFor(value);
+}
+
+void AppendHexRgb(std::string& out, Rgb colour) {
+  AppendHex(out, colour.r);
+  AppendHex(out, colour.g);
+  AppendHex(out, colour.b);
+}
 
 void AppendRgbValue(std::string& out, Rgb colour) {
   out += "rgb:";

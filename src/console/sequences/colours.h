@@ -39,6 +39,11 @@ constexpr int SwapRedBlue(int colour) {
   return (colour & 0b1010) | ((colour & 1) << 2) | ((colour & 4) >> 2);
 }
 
+// Lower-case hex digits: one for 0-15, two for a byte, six for a colour.
+char HexDigitFor(int value);
+void AppendHex(std::string& out, std::uint8_t value);
+void AppendHexRgb(std::string& out, Rgb colour);
+
 // "rgb:rr/gg/bb", which every terminal that takes colour sequences reads.
 std::string RgbValue(Rgb colour);
 void AppendRgbValue(std::string& out, Rgb colour);

@@ -26,13 +26,6 @@ std::optional<std::string> ReportedShape(std::string_view reply) {
   return std::string(shape);
 }
 
-// Each colour asked on its own, BEL-terminated: some terminals answer only
-// the first of several, and some do not take ST.
-void AppendColourQueries(std::string& out, bool withCursor) {
-  for (int n = 0; n < 16; ++n) out += "\x1b]4;" + std::to_string(n) + ";?\a";
-  if (withCursor) out += "\x1b]12;?\a\x1b]10;?\a";
-}
-
 // An OSC reply's body without the OSC and the terminator.
 std::optional<std::string_view> OscBody(std::string_view reply) {
   if (!reply.starts_with("\x1b]")) return std::nullopt;
@@ -78,23 +71,6 @@ void TakeColourReply(Capabilities& capabilities, std::string_view body) {
 }
 
 }  // namespace
-
-std::string StartUpQueries(bool linuxConsole) {
-  std::string queries = "\x1b[6n\x1b[?u";
-  if (!linuxConsole) {
-    queries += "\x1bP$q q\x1b\\";
-    AppendColourQueries(queries, true);
-  }
-  queries += "\x1b[?2026$p\x1b[c";
-  return queries;
-}
-
-std::string ColourCheck(std::string_view coloursToSet) {
-  std::string out(coloursToSet);
-  AppendColourQueries(out, false);
-  out += "\x1b[c";
-  return out;
-}
 
 void TakeReply(Capabilities& capabilities, const Keystroke& reply) {
   if (reply.event == KeyEvent::kCursorReport) {

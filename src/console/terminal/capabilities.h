@@ -1,5 +1,5 @@
-// What the terminal says it can do, asked once at start-up: the queries and
-// a pure reading of the replies.
+// What the terminal says it can do, asked once at start-up: a pure reading
+// of the replies.
 #pragma once
 
 #include <array>
@@ -34,18 +34,6 @@ struct Capabilities {
 
   bool operator==(const Capabilities&) const = default;
 };
-
-// The cursor's place, the kitty keyboard protocol, the cursor's shape and
-// the user's colours (not on the Linux console, which would show the
-// strings), synchronized output; the attributes request last, so that one
-// round trip answers everything.
-std::string StartUpQueries(bool linuxConsole);
-
-// `coloursToSet`, then the same colours asked again, then the attributes
-// request. Sent only once the start-up replies are in: a terminal may answer
-// colour queries only after it has read all it was sent, so colours set in
-// the same write would come back as the user's.
-std::string ColourCheck(std::string_view coloursToSet);
 
 // Takes one decoded reply (a cursor report or a reply) into `capabilities`.
 void TakeReply(Capabilities& capabilities, const Keystroke& reply);

@@ -1,34 +1,27 @@
 #include "console/terminal/terminal_modes.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "console/sequences/colours.h"
+#include "console/screen/cell.h"
+#include "console/sequences/csi.h"
+#include "console/sequences/dec_modes.h"
+#include "console/sequences/sgr.h"
+#include "console/terminal/cursor.h"
+#include "console/terminal/palette.h"
 
 namespace colordemo {
 
 namespace {
 
-// An OSC that sets `code` (with `entry`, if any) to `value`.
-std::string Osc(std::string_view code, std::string_view value) {
-  std::string out = "\x1b]";
-  out += code;
-  out += ';';
-  out += value;
-  out += '\a';
-  return out;
-}
-
-// The colour as reported, or the reset for it.
-std::string GiveBack(std::string_view code, std::string_view reset,
-                     const std::optional<std::string>& reported) {
-  if (reported && !reported->empty()) return Osc(code, *reported);
-  return "\x1b]" + std::string(reset) + '\a';
-}
+// Every key as an escape code with its text, modifiers alone included.
+constexpr int kKeyboardFlags = 27;
 
 }  // namespace
 
 void TerminalModes::Set(Mode mode, std::string enter, std::string leave, Resend resend) {
   pairs_[static_cast<std::size_t>(mode)] = Pair{std::move(enter), std::move(leave), resend};
+  changed_ = true;
 }
 
 std::string TerminalModes::Enter(std::initializer_list<Mode> skipped) const {
@@ -55,72 +48,42 @@ std::string TerminalModes::Leave() const {
   return out;
 }
 
-std::string PaletteSequence(bool linuxConsole) {
-  std::string out;
-  for (int ansi = 0; ansi < 16; ++ansi) {
-    Rgb rgb = kPcRgb[static_cast<std::size_t>(SwapRedBlue(ansi))];
-    if (linuxConsole) {
-      // ESC ] P n rrggbb: seven hex digits, no terminator.
-      std::string value = RgbValue(rgb);
-      out += "\x1b]P";
-      out += "0123456789abcdef"[ansi];
-      out += value.substr(4, 2) + value.substr(7, 2) + value.substr(10, 2);
-    } else {
-      out += Osc("4;" + std::to_string(ansi), RgbValue(rgb));
-    }
-  }
-  return out;
-}
-
-std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
-  if (linuxConsole) return "\x1b]R";
-  std::string out;
-  for (int ansi = 0; ansi < 16; ++ansi) {
-    // Never a bare OSC 104: it would also reset entries beyond the sixteen.
-    std::string n = std::to_string(ansi);
-    out += GiveBack("4;" + n, "104;" + n, found.palette[static_cast<std::size_t>(ansi)]);
-  }
-  return out;
-}
-
-std::string CursorColourRestore(const ReportedColours& found) {
-  // The resets carry an empty parameter: mlterm takes the BEL of an OSC
-  // without one as part of its text and drops the sequence that follows.
-  return GiveBack("12", "112;", found.cursor) + GiveBack("10", "110;", found.foreground);
+bool TerminalModes::TakeChanged() {
+  return std::exchange(changed_, false);
 }
 
 TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities) {
   TerminalModes modes;
-  modes.Set(Mode::kHiddenCursor, "\x1b[?25l", "\x1b[?25h");
-  modes.Set(Mode::kPalette, PaletteSequence(linuxConsole),
-            PaletteRestore(linuxConsole, capabilities.found));
+  HideCursor(modes);
+  SetPalette(modes, linuxConsole, capabilities.found);
   // The colours go back to the terminal's own with the scroll region.
-  modes.Set(Mode::kScrollRegion, "\x1b[1;24r", "\x1b[r\x1b[0m");
+  modes.Set(Mode::kScrollRegion, ScrollRegion(1, kTextAreaRows),
+            std::string(kResetScrollRegion) + std::string(kSgrReset));
   if (capabilities.kittyKeyboard) {
-    // Every key as an escape code with its text, modifiers alone included.
-    modes.Set(Mode::kKeyboardFlags, "\x1b[>27u", "\x1b[<u", Resend::kNever);
+    modes.Set(Mode::kKeyboardFlags, PushKeyboardFlags(kKeyboardFlags),
+              std::string(kPopKeyboardFlags), Resend::kNever);
   }
-  // Frames open and close their own updates; leaving closes one cut short.
-  if (capabilities.synchronizedOutput) modes.Set(Mode::kSynchronizedOutput, "", "\x1b[?2026l");
+  if (capabilities.synchronizedOutput) {
+    modes.Set(Mode::kSynchronizedOutput, "", DecReset(DecMode::kSynchronizedOutput));
+  }
   return modes;
 }
 
-std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported) {
-  if (linuxConsole) return "\x1b[?0c";
-  // 0 and 1 are both a blinking block, but kitty reports its own shape,
-  // whatever it is set to, as 1 and gives it back for 0, and reports a
-  // blinking block set as 1 as 0. Elsewhere 0 is the same blinking block as
-  // 1 (xterm, mlterm) or the terminal's own shape, reported as itself (foot).
-  if (!reported) return "\x1b[0 q";
-  if (*reported == "0" || *reported == "1") return *reported == "0" ? "\x1b[1 q" : "\x1b[0 q";
-  return "\x1b[" + *reported + " q";
+void SynchronizeFrame(std::string& frame) {
+  frame.insert(0, DecSet(DecMode::kSynchronizedOutput));
+  frame += DecReset(DecMode::kSynchronizedOutput);
+}
+
+void SetMouseReports(TerminalModes& modes, bool on, std::string& out) {
+  modes.Set(Mode::kMouse, on ? MouseOn() : "", on ? MouseOff() : "");
+  out += on ? MouseOn() : MouseOff();
 }
 
 std::string PromptPlacement(int row, int rows) {
-  if (row <= 1) return "\x1b[H";
+  if (row <= 1) return std::string(kCursorHome);
   // A line feed from the row above scrolls when that is the bottom row.
   int above = std::min(row - 1, rows);
-  return "\x1b[" + std::to_string(above) + ";1H\r\n";
+  return CursorPositionInFull(above, 1) + "\r\n";
 }
 
 }  // namespace colordemo

@@ -1,15 +1,14 @@
 // The terminal modes the console switches, as an ordered list of (enter,
 // leave) pairs: entered in order, left by replaying the leave bytes in
 // reverse. One list gives the bytes of the normal end, the fatal error and
-// the signal path alike.
+// the signal path alike. Whatever changes something the terminal holds sets
+// its pair here as it makes the change.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <initializer_list>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "console/terminal/capabilities.h"
 
@@ -43,6 +42,10 @@ class TerminalModes {
   std::string EnterAgain() const;  // a repaint's share of Enter()
   std::string Leave() const;
 
+  // Whether a pair was set since the last call: the copy the signal path
+  // holds is out of date then.
+  bool TakeChanged();
+
  private:
   struct Pair {
     std::string enter, leave;
@@ -50,32 +53,21 @@ class TerminalModes {
   };
   static constexpr std::size_t kModes = static_cast<std::size_t>(Mode::kSynchronizedOutput) + 1;
   std::array<Pair, kModes> pairs_;
+  bool changed_ = false;
 };
-
-// The PC palette, one entry per sequence (some terminals take only the
-// first of several) and BEL-terminated (some do not take ST).
-std::string PaletteSequence(bool linuxConsole);
-// The user's palette back: each entry the terminal reported as it was, the
-// others reset one by one. The Linux console resets all at once.
-std::string PaletteRestore(bool linuxConsole, const ReportedColours& found);
-
-// The cursor's colour and the default foreground back as found, or the
-// terminal's own: some terminals draw the cursor in the default foreground
-// and take no cursor colour.
-std::string CursorColourRestore(const ReportedColours& found);
 
 // The modes of a PC text screen on this terminal: no cursor while drawing,
 // the PC palette, line feeds that scroll rows 1-24 only,
 // and what the terminal offers beyond that.
 TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities);
 
-// Gives the terminal the cursor shape it had (its own when unknown).
-std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported);
+// Where the terminal has synchronized output, a frame opens and closes its
+// own update, and the terminal shows it only once it is whole. Leaving the
+// modes closes one cut short.
+void SynchronizeFrame(std::string& frame);
 
-// Mouse button reports, presses and releases only (no motion): SGR's form
-// where the terminal has it, else urxvt's, else the plain one.
-inline constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1015h\x1b[?1006h";
-inline constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1015l\x1b[?1000l";
+// Mouse button reports on or off.
+void SetMouseReports(TerminalModes& modes, bool on, std::string& out);
 
 // Puts the cursor at the start of `row`, scrolling the screen up once for
 // row `rows` + 1.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-#include "console/sequences/colours.h"
+#include "console/sequences/csi.h"
+#include "console/sequences/escape.h"
+#include "console/sequences/sgr.h"
+#include "console/terminal/palette.h"
 
 namespace colordemo {
 
@@ -15,29 +18,6 @@ std::string NoticeText(int rowsWanted) {
          std::to_string(rowsWanted) + " rows high,\r\nor press Ctrl+C to quit.";
 }
 
-// What a read-back says of a colour that was set: it took unless the
-// terminal names another colour.
-bool NotRefused(const std::optional<std::string>& readBack, Rgb wanted) {
-  if (!readBack) return true;
-  std::optional<Rgb> rgb = ParseColourValue(*readBack);
-  return !rgb || *rgb == wanted;
-}
-
-// The palette took unless a read-back names other colours: then the PC
-// colours go as 24-bit colour. Such a read-back comes from a terminal that
-// answers the palette queries, and each one measured draws 24-bit colour.
-ColourStyle ColoursThatTook(const Capabilities& capabilities) {
-  bool paletteTook = true;
-  for (int ansi = 0; ansi < 16; ++ansi) {
-    paletteTook =
-        paletteTook && NotRefused(capabilities.readBack.palette[static_cast<std::size_t>(ansi)],
-                                  kPcRgb[static_cast<std::size_t>(SwapRedBlue(ansi))]);
-  }
-  ColourStyle style;
-  style.directColour = !paletteTook;
-  return style;
-}
-
 bool Blank(const Cell& cell) {
   return cell.ch == ' ' || cell.ch == 0 || cell.ch == 255;
 }
@@ -47,14 +27,15 @@ bool Blank(const Cell& cell) {
 TerminalSession::TerminalSession(Terminal& terminal)
     : terminal_(terminal),
       info_(terminal.Info()),
+      cursor_(info_.linuxConsole),
       renderOptions_{info_.utf8, info_.linuxConsole, info_.columns, info_.rows, {}, false} {}
 
 std::string TerminalSession::ColourCheck() {
   if (info_.linuxConsole) return {};
   coloursSent_ = true;
-  std::string colours = PaletteSequence(false);
-  terminal_.SetModeSequences(colours, PaletteRestore(false, {}));
-  return colordemo::ColourCheck(colours);
+  std::string check = StartColourCheck(modes_);
+  PassModesOn();
+  return check;
 }
 
 bool TerminalSession::NeedsNotice(const Screen& screen) const {
@@ -68,10 +49,11 @@ bool TerminalSession::NeedsNotice(const Screen& screen) const {
 }
 
 void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen) {
-  capabilities_ = capabilities;
+  synchronizedOutput_ = capabilities.synchronizedOutput;
   modes_ = ConsoleModes(info_.linuxConsole, capabilities);
-  renderOptions_.colours = ColoursThatTook(capabilities);
-  renderOptions_.cursorColour = !info_.linuxConsole;
+  cursor_.TakeOver(capabilities);
+  renderOptions_.colours = ColoursThatTook(capabilities.readBack);
+  renderOptions_.cursorColour = cursor_.Coloured();
   // A terminal that does not say where its cursor is is taken to have it on
   // the bottom row, where a shell's prompt usually is, so nothing above gets
   // overwritten. Output to a file starts at the top.
@@ -82,12 +64,12 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
   bool fits = info_.columns >= kColumns && info_.rows >= kTextAreaRows;
   screen.AdoptTerminal(row, column, fits || !info_.outputIsTerminal);
   tooSmall_ = false;
-  RegisterLateModes(screen);
+  PlacePrompt(screen);
+  PassModesOn();
   // Colours set with the queries are not set twice.
   terminal_.Write(coloursSent_ ? modes_.Enter({Mode::kPalette}) : modes_.Enter());
   repaintPending_ = NeedsNotice(screen);  // shows the notice instead
-  display_.row = 1;                       // the scroll region sends the cursor home
-  display_.column = 1;
+  CursorHomed(display_);                  // by the scroll region
 }
 
 void TerminalSession::Repaint(std::string& out, const Screen& screen) {
@@ -100,15 +82,21 @@ void TerminalSession::Repaint(std::string& out, const Screen& screen) {
   Invalidate(display_);
   if (NeedsNotice(screen)) {
     tooSmall_ = true;
-    out = "\x1b[0m\x1b[r\x1b[2J\x1b[H";
+    out = kSgrReset;
+    out += kResetScrollRegion;
+    out += kEraseScreen;
+    out += kCursorHome;
     out += NoticeText(info_.columns >= kColumns && info_.rows == kTextAreaRows ? kRows
                                                                                : kTextAreaRows);
     return;
   }
   out = modes_.EnterAgain();
-  if (tooSmall_) out += "\x1b[0m\x1b[2J";  // takes the notice away
+  if (tooSmall_) {  // takes the notice away
+    out += kSgrReset;
+    out += kEraseScreen;
+  }
   tooSmall_ = false;
-  display_.row = display_.column = 1;
+  CursorHomed(display_);
 }
 
 int TerminalSession::LastDrawnRow(const Screen& screen) {
@@ -140,38 +128,24 @@ int TerminalSession::PromptRow(const Screen& screen) {
   return row;
 }
 
-void TerminalSession::RegisterLateModes(const Screen& screen) {
-  // What was changed since the last frame gets its undo, in the list the
-  // signal path uses as well.
-  bool changed = false;
-  if (display_.insertShape && !shapeRestored_) {
-    shapeRestored_ = changed = true;
-    modes_.Set(Mode::kCursorShape, "",
-               CursorShapeRestore(info_.linuxConsole, capabilities_.cursorShape));
-  }
-  if (display_.cursorColour && !cursorColourRestored_) {
-    cursorColourRestored_ = changed = true;
-    modes_.Set(Mode::kCursorColour, "", CursorColourRestore(capabilities_.found));
-  }
+void TerminalSession::PlacePrompt(const Screen& screen) {
+  // The prompt goes below what the frames drew, as they drew it.
   int row = PromptRow(screen);
-  if (row != promptRow_ || info_.rows != promptRows_) {
-    promptRow_ = row;
-    promptRows_ = info_.rows;
-    changed = true;
-    modes_.Set(Mode::kPromptRow, "", PromptPlacement(row, info_.rows));
-  }
-  if (changed) terminal_.SetModeSequences(modes_.Enter(), modes_.Leave());
+  if (row == promptRow_ && info_.rows == promptRows_) return;
+  promptRow_ = row;
+  promptRows_ = info_.rows;
+  modes_.Set(Mode::kPromptRow, "", PromptPlacement(row, info_.rows));
+}
+
+void TerminalSession::PassModesOn() {
+  if (modes_.TakeChanged()) terminal_.SetModeSequences(modes_.Enter(), modes_.Leave());
 }
 
 void TerminalSession::SwitchMouse(std::string& out) {
   if (mouseWanted_ == mouseOn_) return;
-  // Switched with the frame it goes with, and in the list the signal path
-  // and a resume use, like every other mode.
+  // Switched with the frame it goes with.
   mouseOn_ = mouseWanted_;
-  modes_.Set(Mode::kMouse, mouseOn_ ? std::string(kMouseOn) : "",
-             mouseOn_ ? std::string(kMouseOff) : "");
-  out += mouseOn_ ? kMouseOn : kMouseOff;
-  terminal_.SetModeSequences(modes_.Enter(), modes_.Leave());
+  SetMouseReports(modes_, mouseOn_, out);
 }
 
 void TerminalSession::Present(const Screen& screen, bool bell) {
@@ -181,16 +155,13 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
   if (repaintPending_) Repaint(out, screen);
   // In a window too small for the screen the model goes on changing, and
   // is drawn in full once the window is large enough.
-  if (!tooSmall_) Render(screen, display_, renderOptions_, out);
+  if (!tooSmall_) cursor_.Drawn(Render(screen, display_, renderOptions_, out), modes_);
   SwitchMouse(out);
-  RegisterLateModes(screen);
-  if (bell) out += '\a';
+  PlacePrompt(screen);
+  PassModesOn();
+  if (bell) out += kBel;
   if (out.empty()) return;
-  if (capabilities_.synchronizedOutput) {
-    // The terminal shows the frame only once it is whole.
-    out.insert(0, "\x1b[?2026h");
-    out += "\x1b[?2026l";
-  }
+  if (synchronizedOutput_) SynchronizeFrame(out);
   terminal_.Write(out);
 }
 

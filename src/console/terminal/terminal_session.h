@@ -1,7 +1,8 @@
 // The terminal as the console holds it, from take-over to hand-back: sets
 // its modes and gives the signal path their undo, draws the screen model
 // one frame at a time, draws everything again after a resize or a resume,
-// and puts the terminal back as it was found.
+// and puts the terminal back as it was found. The palette, the cursor and
+// each mode set their own undo as they change the terminal.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "console/render/render.h"
 #include "console/screen/screen.h"
 #include "console/terminal/capabilities.h"
+#include "console/terminal/cursor.h"
 #include "console/terminal/terminal.h"
 #include "console/terminal/terminal_modes.h"
 
@@ -44,23 +46,23 @@ class TerminalSession {
  private:
   bool NeedsNotice(const Screen& screen) const;
   void Repaint(std::string& out, const Screen& screen);
-  void RegisterLateModes(const Screen& screen);
+  void PlacePrompt(const Screen& screen);
+  void PassModesOn();
   void SwitchMouse(std::string& out);
   int PromptRow(const Screen& screen);
   int LastDrawnRow(const Screen& screen);
 
   Terminal& terminal_;
   TerminalInfo info_;
-  Capabilities capabilities_;
   TerminalModes modes_;
+  CursorLooks cursor_;
   RenderOptions renderOptions_;
   Display display_;
   std::string frame_;  // kept between frames: no allocation per key
   bool repaintPending_ = false;
   bool tooSmall_ = false;
   bool coloursSent_ = false;
-  bool shapeRestored_ = false;
-  bool cursorColourRestored_ = false;
+  bool synchronizedOutput_ = false;
   // Where the shell's prompt goes as the leave bytes stand, and the rows
   // they were made for.
   int promptRow_ = 0, promptRows_ = 0;

@@ -210,6 +210,30 @@ TEST_F(RenderBytes, AShownCursorIsColouredOnlyWhenItsCellChangesColour) {
   EXPECT_EQ(Frame(), "\x1b[?25l");
 }
 
+// The undo of the cursor's looks is set with the frame that changes them.
+TEST_F(RenderBytes, AFrameSaysWhetherItShapedOrColouredTheCursor) {
+  options.cursorColour = true;
+  auto changes = [this] {
+    out.clear();
+    CursorChanges c = Render(screen, display, options, out);
+    return std::pair{c.shape, c.colour};
+  };
+  screen.Locate(4, 9);
+  EXPECT_EQ(changes(), std::pair(false, false));  // hidden
+  screen.cursorVisible = true;
+  EXPECT_EQ(changes(), std::pair(true, true));
+  EXPECT_EQ(changes(), std::pair(false, false));
+  screen.insertCursor = true;
+  EXPECT_EQ(changes(), std::pair(true, false));
+  screen.SetColor(14, 1);
+  screen.PutText("a");  // the cursor now stands past a yellow cell, on grey
+  screen.Locate(4, 9);
+  EXPECT_EQ(changes(), std::pair(false, true));
+  screen.cursorVisible = false;
+  screen.insertCursor = false;
+  EXPECT_EQ(changes(), std::pair(false, false));
+}
+
 TEST_F(RenderBytes, OnTwentyFourRowsTheBottomRowIsNotDrawn) {
   options.terminalRows = 24;
   screen.Locate(24, 1);

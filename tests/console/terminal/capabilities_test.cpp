@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "console/sequences/colours.h"
+#include "console/terminal/palette.h"
+#include "console/terminal/start_up_queries.h"
 #include "support/emulator.h"
 
 namespace colordemo {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "console/terminal/cursor.h"
+#include "console/terminal/palette.h"
+#include "console/terminal/terminal_session.h"
+#include "support/memory_terminal.h"
+
 namespace colordemo {
 namespace {
 
@@ -135,6 +140,34 @@ TEST(TerminalModes, TheCursorShapeGoesBackAsFound) {
     EXPECT_EQ(CursorShapeRestore(c.linuxConsole, c.reported), c.bytes)
         << c.linuxConsole << " " << c.reported.value_or("none");
   }
+}
+
+// Keeps what the signal path would replay.
+class SignalPathTerminal : public MemoryTerminal {
+ public:
+  void SetModeSequences(std::string_view, std::string_view leave) override { leave_ = leave; }
+  std::string leave_;
+};
+
+TEST(TerminalSession, TheCursorLooksGoBackOnEveryEndFromTheFrameThatChangedThem) {
+  SignalPathTerminal terminal;
+  TerminalSession session(terminal);
+  Capabilities capabilities;
+  capabilities.cursorShape = "6";
+  capabilities.found.cursor = "rgb:8080/0000/8080";
+  Screen screen;
+  session.TakeOver(capabilities, screen);
+  screen.ClearScreen();
+  session.Present(screen, false);
+  EXPECT_EQ(terminal.leave_.find(" q"), std::string::npos);  // never shown: nothing to give back
+  EXPECT_EQ(terminal.leave_.find("\x1b]112;"), std::string::npos);
+  screen.cursorVisible = true;
+  session.Present(screen, false);
+  const std::string given = "\x1b[?25h\x1b]12;rgb:8080/0000/8080\a\x1b]110;\a\x1b[6 q";
+  EXPECT_NE(terminal.leave_.find(given), std::string::npos)
+      << testing::PrintToString(terminal.leave_);
+  session.HandBack(screen);
+  EXPECT_TRUE(terminal.Output().ends_with(terminal.leave_));
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// The bytes that open and close the terminal's control sequences, and the
+// decimal parameters inside them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace colordemo {
+
+inline constexpr std::string_view kCsi = "\x1b[";  // control sequence
+inline constexpr std::string_view kOsc = "\x1b]";  // operating system command
+inline constexpr std::string_view kDcs = "\x1bP";  // device control string
+inline constexpr std::string_view kSt = "\x1b\\";  // string terminator
+// Ends our OSCs: some terminals do not take ST. Also the bell itself.
+inline constexpr char kBel = '\a';
+
+std::size_t Digits(int n);  // n in 0-999
+void AppendNumber(std::string& out, int n);
+
+}  // namespace colordemo

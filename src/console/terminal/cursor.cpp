@@ -1,0 +1,64 @@
+#include "console/terminal/cursor.h"
+
+#include "console/sequences/csi.h"
+#include "console/sequences/dec_modes.h"
+#include "console/sequences/osc.h"
+#include "console/sequences/queries.h"
+
+namespace colordemo {
+
+namespace {
+
+// The colour as reported, or the reset for it.
+std::string GiveBack(OscColour which, const std::optional<std::string>& reported) {
+  if (reported && !reported->empty()) return SetColour(which, *reported);
+  return ResetColour(which);
+}
+
+}  // namespace
+
+void AppendCursorColourQueries(std::string& out) {
+  out += ColourQuery(OscColour::kCursor);
+  out += ColourQuery(OscColour::kForeground);
+}
+
+std::string CursorColourRestore(const ReportedColours& found) {
+  return GiveBack(OscColour::kCursor, found.cursor) +
+         GiveBack(OscColour::kForeground, found.foreground);
+}
+
+std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported) {
+  if (linuxConsole) return LinuxCursor(kLinuxCursorDefault);
+  // 0 and 1 are both a blinking block, but kitty reports its own shape,
+  // whatever it is set to, as 1 and gives it back for 0, and reports a
+  // blinking block set as 1 as 0. Elsewhere 0 is the same blinking block as
+  // 1 (xterm, mlterm) or the terminal's own shape, reported as itself (foot).
+  if (!reported) return CursorShape(kShapeDefault);
+  if (*reported == "0") return CursorShape(kShapeBlinkingBlock);
+  if (*reported == "1") return CursorShape(kShapeDefault);
+  return CursorShapeAsReported(*reported);
+}
+
+void HideCursor(TerminalModes& modes) {
+  modes.Set(Mode::kHiddenCursor, DecReset(DecMode::kCursorVisible),
+            DecSet(DecMode::kCursorVisible));
+}
+
+void CursorLooks::TakeOver(const Capabilities& capabilities) {
+  shape_ = capabilities.cursorShape;
+  found_ = capabilities.found;
+}
+
+void CursorLooks::Drawn(CursorChanges changes, TerminalModes& modes) {
+  // The first change is the one to undo: later ones change our own looks.
+  if (changes.shape && !shapeChanged_) {
+    shapeChanged_ = true;
+    modes.Set(Mode::kCursorShape, "", CursorShapeRestore(linuxConsole_, shape_));
+  }
+  if (changes.colour && !colourChanged_) {
+    colourChanged_ = true;
+    modes.Set(Mode::kCursorColour, "", CursorColourRestore(found_));
+  }
+}
+
+}  // namespace colordemo

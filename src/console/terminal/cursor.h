@@ -1,0 +1,52 @@
+// The terminal's cursor: hidden from the take-over on and shown again at
+// every end; its shape and colour, which the renderer sets to suit the cell
+// under it, given back as the terminal reported them, or as its own.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/render/render.h"
+#include "console/terminal/capabilities.h"
+#include "console/terminal/terminal_modes.h"
+
+namespace colordemo {
+
+// The cursor's colour and the default foreground as they are: some
+// terminals draw the cursor in the default foreground and take no cursor
+// colour.
+void AppendCursorColourQueries(std::string& out);
+
+// The cursor's colour and the default foreground back as found, or the
+// terminal's own.
+std::string CursorColourRestore(const ReportedColours& found);
+
+// Gives the terminal the cursor shape it had (its own when unknown).
+std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported);
+
+// No cursor while the console draws, until a frame shows it.
+void HideCursor(TerminalModes& modes);
+
+// The cursor's shape and colour as the frames change them: each change's
+// undo goes into the modes with the frame that makes it.
+class CursorLooks {
+ public:
+  explicit CursorLooks(bool linuxConsole) : linuxConsole_(linuxConsole) {}
+
+  // The shape and colours the terminal reported, to be given back.
+  void TakeOver(const Capabilities& capabilities);
+  // Whether frames colour the cursor; not on the Linux console, where the
+  // sequences would show as text.
+  bool Coloured() const { return !linuxConsole_; }
+  // What a frame just changed of the cursor's looks.
+  void Drawn(CursorChanges changes, TerminalModes& modes);
+
+ private:
+  bool linuxConsole_;
+  std::optional<std::string> shape_;
+  ReportedColours found_;
+  bool shapeChanged_ = false;
+  bool colourChanged_ = false;
+};
+
+}  // namespace colordemo

@@ -1,0 +1,22 @@
+#include "console/terminal/start_up_queries.h"
+
+#include "console/sequences/queries.h"
+#include "console/terminal/cursor.h"
+#include "console/terminal/palette.h"
+
+namespace colordemo {
+
+std::string StartUpQueries(bool linuxConsole) {
+  std::string queries(kCursorPositionQuery);
+  queries += kKeyboardFlagsQuery;
+  if (!linuxConsole) {
+    queries += kCursorShapeQuery;
+    AppendPaletteQueries(queries);
+    AppendCursorColourQueries(queries);
+  }
+  queries += DecModeQuery(DecMode::kSynchronizedOutput);
+  queries += kPrimaryAttributesQuery;
+  return queries;
+}
+
+}  // namespace colordemo
