@@ -11,11 +11,13 @@ the program sends as xterm 379 does, each answer leaving as soon as the query
 has arrived, so that it reaches the program 2D after it was sent. In the mode
 "answers nothing" the terminal stays silent.
 
-First complete frame: the time from just before the fork to the moment the
-terminal side has received what makes its screen (characters, colours as they
-show, blink) equal to the program's settled first screen, taken once from a
-run with prompt answers. Late answers: the answer bytes that reached the
-program after it had written that frame, and what it wrote after them.
+First complete frame: the time from the exec to the moment the terminal side
+has received what makes its screen (characters, colours as they show, blink)
+equal to the program's settled first screen, taken once from a run with
+prompt answers. Late answers: the answer bytes the program had not read when
+it began to draw (the pty's input queue then) or that came after, what
+reached the terminal after the frame, and
+whether one Right sent after all that still gives the screen it should.
 
 Burst: once the first screen is up, 2000 Right keys are written at once while
 the terminal reads the program's output at 100 KB/s (the proxy reads the pty
@@ -71,7 +73,7 @@ BURST_GOAL_S = 0.5
 FRAME_MARKER = b"Screen Text Colors"  # the subtitle, redrawn by every move
 
 LIMIT_S = 10.0  # the longest any program is given to reach a screen
-CHECK_PAUSE_S = 0.02
+CHECK_PAUSE_S = 0.02  # the screen is compared only once the program pauses this long
 
 
 class Link:
@@ -82,8 +84,8 @@ class Link:
     reaches the master `delay` after it was sent.
     """
 
-    def __init__(self, master, terminal, delay_ms, rate=None):
-        self.master, self.terminal = master, terminal
+    def __init__(self, master, slave, terminal, delay_ms, rate=None):
+        self.master, self.slave, self.terminal = master, slave, terminal
         self.delay = delay_ms / 1000.0
         self.rate = rate
         self.tokens, self.refilled = 0.0, time.monotonic()
@@ -91,6 +93,9 @@ class Link:
         self.to_program = deque()  # (due, kind, bytes)
         self.unwritten = deque()  # [kind, bytes]: due, not yet taken by the pty
         self.received = []  # (time, bytes) as the terminal got them
+        # For each chunk read, in the same order: when it was read, and how
+        # many bytes of input the program had not read by then.
+        self.reads = []
         self.sent = []  # (time, kind, byte count) as the pty took them
         self.eof = False
         self.last_read = time.monotonic()
@@ -155,6 +160,8 @@ class Link:
                 self.eof = True
                 return
             now = self.last_read = time.monotonic()
+            unread = struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0" * 4))[0]
+            self.reads.append((now, unread))
             if self.rate is not None:
                 self.tokens -= len(data)
             self.to_terminal.append((now + self.delay, data))
@@ -208,14 +215,16 @@ def spawn(command):
         except BaseException as exc:  # noqa: BLE001 - report and leave
             os.write(2, f"latency.py: cannot run {command[0]}: {exc}\n".encode())
         os._exit(127)
-    os.close(slave)
     os.close(stamp_write)
     with os.fdopen(stamp_read, "rb") as stamp:
         started = float(stamp.read() or "nan")
-    return pid, master, started
+    # The slave stays open here for its input queue: what the program has
+    # not read yet. (So the master never reports the program's end: that
+    # is asked of the child itself.)
+    return pid, master, slave, started
 
 
-def stop(pid, master):
+def stop(pid, master, slave):
     """Ends the child's process group (the child called setsid, so its id is
     the child's pid) and reaps the child."""
     try:
@@ -224,6 +233,7 @@ def stop(pid, master):
         pass
     os.waitpid(pid, 0)
     os.close(master)
+    os.close(slave)
 
 
 class Run:
@@ -231,12 +241,15 @@ class Run:
 
     def __init__(self, command, delay_ms, answers, rate=None):
         self.terminal = FakeTerminal(answers)
-        self.pid, master, self.started = spawn(command)
-        self.link = Link(master, self.terminal, delay_ms, rate)
-        self.delay_ms = delay_ms
+        self.pid, master, slave, self.started = spawn(command)
+        self.link = Link(master, slave, self.terminal, delay_ms, rate)
 
     def close(self):
-        stop(self.pid, self.link.master)
+        stop(self.pid, self.link.master, self.link.slave)
+
+    def ended(self):
+        return self.link.eof or os.waitid(os.P_PID, self.pid, os.WEXITED | os.WNOHANG
+                                          | os.WNOWAIT) is not None
 
     def until(self, done, limit=LIMIT_S):
         """Steps the link until done() holds; False on the limit or an end.
@@ -251,7 +264,7 @@ class Run:
                 asked = len(self.link.received)
                 if done():
                     return True
-            if now >= end or (self.link.eof and not self.link.pending()):
+            if now >= end or (self.ended() and not self.link.pending()):
                 return False
             wake = self.link.last_read + CHECK_PAUSE_S if not paused else now + 0.05
             self.link.step(min(end, max(wake, now)))
@@ -263,7 +276,7 @@ class Run:
         """Steps until nothing has arrived, and nothing is under way, for
         `quiet` seconds."""
         end = time.monotonic() + limit
-        while time.monotonic() < end and not self.link.eof:
+        while time.monotonic() < end and not self.ended():
             last = self.link.received[-1][0] if self.link.received else self.started
             now = time.monotonic()
             if not self.link.pending() and now - last >= quiet:
@@ -272,33 +285,45 @@ class Run:
         return False
 
 
-def settled_first_screen(command):
-    """The screen the program shows once it waits for its first key, with a
-    terminal that answers at once."""
+def settled_screens(command):
+    """The screens the program shows once it waits for its first key, and
+    after one Right, with a terminal that answers at once."""
     run = Run(command, 0, True)
     try:
         if not run.until(lambda: "ENTER Selects" in run.terminal.text()):
             raise SystemExit(f"{command[0]}: no first screen within {LIMIT_S:g} s; it showed:\n"
                              + run.terminal.text())
         run.settle(0.3)
-        return run.terminal.snapshot()
+        first = run.terminal.snapshot()
+        run.link.send(RIGHT, "keys")
+        if not run.until(lambda: not run.shows(first)):
+            raise SystemExit(f"{command[0]}: a Right changed nothing")
+        run.settle(0.3)
+        return first, run.terminal.snapshot()
     finally:
         run.close()
 
 
-def completed_at(received, reference):
-    """When the screen first became `reference`: the chunks replayed as the
-    terminal got them, into a model of its own."""
+def frame_times(received, reference):
+    """The chunk after which the screen first changed, and the moment it
+    first became `reference`: the chunks replayed as the terminal got them,
+    into a model of its own."""
     replay = FakeTerminal(answers=False)
-    for arrived, data in received:
+    blank, began = replay.snapshot(), None
+    for i, (arrived, data) in enumerate(received):
         replay.feed(data)
-        if replay.snapshot() == reference:
-            return arrived
-    return None
+        shown = replay.snapshot()
+        if began is None and shown != blank:
+            began = i
+        if shown == reference:
+            return began, arrived
+    return began, None
 
 
-def first_frame(command, reference, delay_ms, answers):
-    """One run: ms to the first complete frame, then what came after it."""
+def first_frame(command, references, delay_ms, answers):
+    """One run: ms to the first complete frame, then what came after it and
+    whether a Right still moves the frame once the late answers are in."""
+    reference, after_right = references
     run = Run(command, delay_ms, answers)
     try:
         if not run.until(lambda: run.shows(reference)):
@@ -307,19 +332,24 @@ def first_frame(command, reference, delay_ms, answers):
         # Answers still on their way arrive 2D after the last query at most,
         # and what the program makes of them reaches the terminal D later.
         run.settle(quiet=3 * delay_ms / 1000.0 + 0.25)
-        complete = completed_at(run.link.received, reference)
-        # The program had written the frame's last byte D before it arrived.
-        written = complete - delay_ms / 1000.0
-        late = sum(n for t, kind, n in run.link.sent if kind == "answer" and t > written)
+        began, complete = frame_times(run.link.received, reference)
+        # Once it draws, the program no longer waits for answers: those it
+        # had not read by then, and those that came after, it reads as input.
+        drawing, unread = run.link.reads[began]
+        late = unread + sum(n for t, kind, n in run.link.sent if kind == "answer" and t > drawing)
         after = sum(len(d) for t, d in run.link.received if t > complete)
+        changed = not run.shows(reference)
+        run.link.send(RIGHT, "keys")
+        right_works = run.until(lambda: run.shows(after_right), limit=2 * delay_ms / 1000 + 1)
         return {"ms": (complete - run.started) * 1000, "late": late, "after": after,
-                "changed": not run.shows(reference)}
+                "changed": changed, "right_works": right_works}
     finally:
         run.close()
 
 
-def burst(command, reference):
+def burst(command, references):
     """2000 Rights at once to a program whose terminal reads at 100 KB/s."""
+    reference = references[0]
     run = Run(command, 0, True, rate=BURST_RATE)
     try:
         if not run.until(lambda: run.shows(reference)):
@@ -328,11 +358,7 @@ def burst(command, reference):
         before = len(run.link.received)
         keys_at = time.monotonic()
         run.link.send(RIGHT * BURST_KEYS, "keys")
-        taken = BURST_KEYS * len(RIGHT)
-        run.until(lambda: sum(n for _, kind, n in run.link.sent if kind == "keys") >= taken,
-                  limit=60)
-        keys_taken_at = max((t for t, kind, _ in run.link.sent if kind == "keys"), default=None)
-        run.settle(quiet=1.0, limit=60)
+        run.settle(quiet=2.0, limit=60)
         output = b"".join(d for _, d in run.link.received[before:])
         last = run.link.received[-1][0] if len(run.link.received) > before else keys_at
         return {
@@ -340,7 +366,6 @@ def burst(command, reference):
             "sync_frames": output.count(b"\x1b[?2026l"),
             "bytes": len(output),
             "last_byte_s": last - keys_at,
-            "keys_taken_s": None if keys_taken_at is None else keys_taken_at - keys_at,
             "end_screen_right": run.terminal.snapshot() == reference,
             "end_text": run.terminal.text(),
         }
@@ -355,8 +380,27 @@ def build_peer(scratch):
     return [os.path.join(scratch, "ncurses_grid")]
 
 
-def ms(value):
-    return f"{value:.1f}"
+def min_median(values):
+    return f"{min(values):.1f} / {statistics.median(values):.1f}"
+
+
+def median_and_most(values):
+    median, most = statistics.median(values), max(values)
+    return f"{median:g}" if most == median else f"{median:g} (max {most:g})"
+
+
+def verdict(met):
+    return "" if met is None else ("met" if met else "MISSED")
+
+
+def table(headers, rows, markdown):
+    if markdown:
+        lines = ["| " + " | ".join(headers) + " |", "|" + "---|" * len(headers)]
+        return "\n".join(lines + ["| " + " | ".join(row) + " |" for row in rows])
+    widths = [max(len(str(cell)) for cell in column) for column in zip(headers, *rows)]
+    return "\n".join("  ".join(cell.ljust(width) if i == 0 else cell.rjust(width)
+                               for i, (cell, width) in enumerate(zip(line, widths))).rstrip()
+                     for line in [headers] + rows)
 
 
 def main():
@@ -374,7 +418,7 @@ def main():
         peer = build_peer(scratch)
         ours = [os.path.abspath(opts.binary)]
         programs = {"colordemo": ours, "ncurses": peer}
-        references = {name: settled_first_screen(cmd) for name, cmd in programs.items()}
+        references = {name: settled_screens(cmd) for name, cmd in programs.items()}
 
         results = {}
         for condition, delay, answers in CONDITIONS:
@@ -388,75 +432,55 @@ def main():
     missed = []
     frame_rows = []
     for condition, delay, answers in CONDITIONS:
-        row = {}
-        for name in programs:
-            times = [r["ms"] for r in results[condition, name]]
-            row[name] = (min(times), statistics.median(times))
-        ratio = row["colordemo"][1] / row["ncurses"][1]
+        ours_runs, theirs_runs = results[condition, "colordemo"], results[condition, "ncurses"]
+        ours_ms = [r["ms"] for r in ours_runs]
+        theirs_ms = [r["ms"] for r in theirs_runs]
+        ratio = statistics.median(ours_ms) / statistics.median(theirs_ms)
         goal, met = "", None
         if not answers:
-            goal, met = f"<= {SILENT_GOAL_MS:g} ms", row["colordemo"][1] <= SILENT_GOAL_MS
+            goal, met = f"<= {SILENT_GOAL_MS:g} ms", statistics.median(ours_ms) <= SILENT_GOAL_MS
         elif delay in RATIO_GOAL_DELAYS:
             goal, met = f"<= {RATIO_GOAL:g} x ncurses", ratio <= RATIO_GOAL
         if met is False:
             missed.append(f"first frame, {condition}")
-        late = [r["late"] for r in results[condition, "colordemo"]]
-        after = [r["after"] for r in results[condition, "colordemo"]]
-        changed = sum(r["changed"] for r in results[condition, "colordemo"])
-        frame_rows.append((condition, row, ratio, goal, met, statistics.median(late),
-                           statistics.median(after), changed))
+        frame_rows.append([
+            condition, min_median(ours_ms), min_median(theirs_ms), f"{ratio:.2f}", goal,
+            verdict(met), median_and_most([r["late"] for r in ours_runs]),
+            f"{statistics.median(r['after'] for r in ours_runs):g}",
+            f"{sum(r['right_works'] for r in ours_runs)} of {runs}"])
 
-    ours_burst = bursts["colordemo"]
-    burst_met = ours_burst["last_byte_s"] <= BURST_GOAL_S
-    if not burst_met:
-        missed.append("burst, last byte")
-    if not ours_burst["end_screen_right"]:
-        missed.append("burst, end screen")
+    burst_rows = []
+    for name, b in bursts.items():
+        met = None
+        if name == "colordemo":
+            met = b["last_byte_s"] <= BURST_GOAL_S and b["end_screen_right"]
+            if b["last_byte_s"] > BURST_GOAL_S:
+                missed.append("burst, last byte")
+            if not b["end_screen_right"]:
+                missed.append("burst, end screen")
+        burst_rows.append([name, str(b["frames"]), str(b["sync_frames"]), str(b["bytes"]),
+                           f"{b['last_byte_s']:.2f}", "right" if b["end_screen_right"] else "WRONG",
+                           verdict(met)])
 
-    verdict = lambda met: "" if met is None else ("met" if met else "MISSED")
-    if opts.markdown:
-        print(f"First complete frame, ms (min / median of {runs} runs; 80 x 25, xterm answers):\n")
-        print("| condition | colordemo | ncurses | colordemo / ncurses | goal | |"
-              " late answer bytes | output after them |")
-        print("|---|---|---|---|---|---|---|---|")
-        for condition, row, ratio, goal, met, late, after, _ in frame_rows:
-            print(f"| {condition} | {ms(row['colordemo'][0])} / {ms(row['colordemo'][1])} | "
-                  f"{ms(row['ncurses'][0])} / {ms(row['ncurses'][1])} | {ratio:.2f} | {goal} | "
-                  f"{verdict(met)} | {late:g} | {after:g} |")
-        print(f"\n{BURST_KEYS} Right keys at once, the terminal reading {BURST_RATE // 1000}"
-              " KB/s:\n")
-        print("| program | frames | bytes | last key to last byte, s | end screen |")
-        print("|---|---|---|---|---|")
-        for name, b in bursts.items():
-            print(f"| {name} | {b['frames']} | {b['bytes']} | {b['last_byte_s']:.2f} | "
-                  f"{'right' if b['end_screen_right'] else 'WRONG'} |")
-    else:
-        print(f"first complete frame, ms: min / median of {runs} runs")
-        print(f"{'condition':18} {'colordemo':>15} {'ncurses':>15} {'ratio':>6}  "
-              f"{'goal':18} {'':6} {'late answers':>12} {'output after':>12}")
-        for condition, row, ratio, goal, met, late, after, changed in frame_rows:
-            note = f"  (screen changed after it in {changed} runs)" if changed else ""
-            print(f"{condition:18} {ms(row['colordemo'][0]) + ' / ' + ms(row['colordemo'][1]):>15}"
-                  f" {ms(row['ncurses'][0]) + ' / ' + ms(row['ncurses'][1]):>15} {ratio:6.2f}  "
-                  f"{goal:18} {verdict(met):6} {late:>10g} B {after:>10g} B{note}")
-        print("(late answers: answer bytes that reached colordemo after it had written the"
-              " first frame;\n output after: what reached the terminal after that frame;"
-              " medians)")
-        print(f"\nburst: {BURST_KEYS} Right keys at once, terminal reading"
-              f" {BURST_RATE // 1000} KB/s (a frame: one rewrite of the subtitle)")
-        for name, b in bursts.items():
-            taken = "-" if b["keys_taken_s"] is None else f"{b['keys_taken_s']:.2f} s"
-            print(f"  {name:10} frames {b['frames']:5}  bytes {b['bytes']:7}  last key to last"
-                  f" byte {b['last_byte_s']:.2f} s  (pty took the keys in {taken};"
-                  f" synchronized frames {b['sync_frames']})  end screen "
-                  f"{'right' if b['end_screen_right'] else 'WRONG'}")
-        print(f"  goal: last byte within {BURST_GOAL_S:g} s of the keys, end screen right:"
-              f" {verdict(burst_met and ours_burst['end_screen_right'])}")
+    print(f"First complete frame, ms from the exec (min / median of {runs} runs), 80 x 25,"
+          " the terminal answering as xterm does after the one-way delay:\n")
+    print(table(["condition", "colordemo", "ncurses", "colordemo / ncurses", "goal", "met",
+                 "late answer bytes", "output after the frame", "a Right then moves"],
+                frame_rows, opts.markdown))
+    print("\nLate answer bytes: answers colordemo had not read when it began to draw, or that"
+          " came after\n(medians); output after the frame: what reached the terminal after it; a Right"
+          " then moves:\nruns in which one Right sent after all that gave the screen one Right"
+          " gives.\n")
+    print(f"{BURST_KEYS} Right keys at once to a terminal that reads {BURST_RATE // 1000} KB/s"
+          " (a frame: one rewrite of the subtitle):\n")
+    print(table(["program", "frames", "synchronized frames", "bytes", "last key to last byte, s",
+                 "end screen", f"goal: <= {BURST_GOAL_S:g} s, end screen right"],
+                burst_rows, opts.markdown))
     for name, b in bursts.items():
         if not b["end_screen_right"]:
             print(f"\n{name}'s screen after the burst:\n{b['end_text']}", file=sys.stderr)
     if missed:
-        print("\ngoals missed: " + ", ".join(missed))
+        print("\ngoals missed: " + "; ".join(missed))
         if opts.check:
             return 1
     return 0
