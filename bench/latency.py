@@ -375,8 +375,11 @@ def burst(command, references):
 
 def build_peer(scratch):
     """The peer as compare.py builds it."""
-    subprocess.run(["sh", os.path.join(HERE, "ncurses_peer", "build.sh"), scratch], check=True,
-                   capture_output=True)
+    built = subprocess.run(["sh", os.path.join(HERE, "ncurses_peer", "build.sh"), scratch],
+                           capture_output=True, text=True, check=False)
+    if built.returncode != 0:
+        raise SystemExit("cannot build the ncurses peer (needs a C compiler, libncurses-dev and"
+                         " ncurses-bin):\n" + built.stderr)
     return [os.path.join(scratch, "ncurses_grid")]
 
 
@@ -412,6 +415,8 @@ def main():
     ap.add_argument("--check", action="store_true", help="exit 1 when a goal is missed")
     opts = ap.parse_args()
     runs = 3 if opts.quick else 7
+    if not os.access(opts.binary, os.X_OK):
+        ap.error(f"no program at {opts.binary}: build it, or give --binary")
 
     scratch = tempfile.mkdtemp(prefix="latency-peer-")
     try:
