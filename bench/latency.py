@@ -26,12 +26,14 @@ A frame is one rewrite of the subtitle text: every chooser cycle that moves
 the frame redraws the subtitle in the new colours, and nothing else writes
 it. The time runs from the keys to the last byte that arrived, and the end
 screen must equal the settled first screen: Right wraps at the end of the
-row, and 2000 is a multiple of its 16 colours.
+row, and 2000 is a multiple of its 16 colours. As that screen is also the
+one before the keys, one Right more must then give the screen one Right
+gives: the program still takes keys, and none was left half read.
 
 --check fails (exit 1) when a goal is missed: the first frame's median at most
 1.15 x the peer's over 10, 25, 49, 50 and 150 ms and at most 10 ms when the
 terminal answers nothing; after the burst, the last byte within 0.5 s of the
-keys and the right end screen.
+keys, the right end screen and one Right more moving the frame.
 Standard library only (the peer needs a C compiler and ncursesw).
 """
 import argparse
@@ -272,6 +274,13 @@ class Run:
     def shows(self, reference):
         return self.terminal.snapshot() == reference
 
+    def one_right(self, after_right, limit):
+        """Sends one Right; whether what it draws gives `after_right`."""
+        before = len(self.link.received)
+        self.link.send(RIGHT, "keys")
+        return self.until(lambda: len(self.link.received) > before and self.shows(after_right),
+                          limit)
+
     def settle(self, quiet, limit=LIMIT_S):
         """Steps until nothing has arrived, and nothing is under way, for
         `quiet` seconds."""
@@ -338,18 +347,17 @@ def first_frame(command, references, delay_ms, answers):
         drawing, unread = run.link.reads[began]
         late = unread + sum(n for t, kind, n in run.link.sent if kind == "answer" and t > drawing)
         after = sum(len(d) for t, d in run.link.received if t > complete)
-        changed = not run.shows(reference)
-        run.link.send(RIGHT, "keys")
-        right_works = run.until(lambda: run.shows(after_right), limit=2 * delay_ms / 1000 + 1)
+        right_works = run.one_right(after_right, limit=2 * delay_ms / 1000 + 1)
         return {"ms": (complete - run.started) * 1000, "late": late, "after": after,
-                "changed": changed, "right_works": right_works}
+                "right_works": right_works}
     finally:
         run.close()
 
 
 def burst(command, references):
-    """2000 Rights at once to a program whose terminal reads at 100 KB/s."""
-    reference = references[0]
+    """2000 Rights at once to a program whose terminal reads at 100 KB/s,
+    then one more, as 2000 Rights lead back to the first screen."""
+    reference, after_right = references
     run = Run(command, 0, True, rate=BURST_RATE)
     try:
         if not run.until(lambda: run.shows(reference)):
@@ -361,12 +369,15 @@ def burst(command, references):
         run.settle(quiet=2.0, limit=60)
         output = b"".join(d for _, d in run.link.received[before:])
         last = run.link.received[-1][0] if len(run.link.received) > before else keys_at
+        end_screen = run.terminal.snapshot()
+        right_works = run.one_right(after_right, limit=5)
         return {
             "frames": output.count(FRAME_MARKER),
             "sync_frames": output.count(b"\x1b[?2026l"),
             "bytes": len(output),
             "last_byte_s": last - keys_at,
-            "end_screen_right": run.terminal.snapshot() == reference,
+            "end_screen_right": end_screen == reference,
+            "right_works": right_works,
             "end_text": run.terminal.text(),
         }
     finally:
@@ -458,14 +469,14 @@ def main():
     for name, b in bursts.items():
         met = None
         if name == "colordemo":
-            met = b["last_byte_s"] <= BURST_GOAL_S and b["end_screen_right"]
+            met = b["last_byte_s"] <= BURST_GOAL_S and b["end_screen_right"] and b["right_works"]
             if b["last_byte_s"] > BURST_GOAL_S:
                 missed.append("burst, last byte")
-            if not b["end_screen_right"]:
+            if not (b["end_screen_right"] and b["right_works"]):
                 missed.append("burst, end screen")
         burst_rows.append([name, str(b["frames"]), str(b["sync_frames"]), str(b["bytes"]),
                            f"{b['last_byte_s']:.2f}", "right" if b["end_screen_right"] else "WRONG",
-                           verdict(met)])
+                           "yes" if b["right_works"] else "NO", verdict(met)])
 
     print(f"First complete frame, ms from the exec (min / median of {runs} runs), 80 x 25,"
           " the terminal answering as xterm does after the one-way delay:\n")
@@ -479,11 +490,12 @@ def main():
     print(f"{BURST_KEYS} Right keys at once to a terminal that reads {BURST_RATE // 1000} KB/s"
           " (a frame: one rewrite of the subtitle):\n")
     print(table(["program", "frames", "synchronized frames", "bytes", "last key to last byte, s",
-                 "end screen", f"goal: <= {BURST_GOAL_S:g} s, end screen right"],
+                 "end screen", "a Right then moves", f"goal: <= {BURST_GOAL_S:g} s, end right"],
                 burst_rows, opts.markdown))
     for name, b in bursts.items():
-        if not b["end_screen_right"]:
-            print(f"\n{name}'s screen after the burst:\n{b['end_text']}", file=sys.stderr)
+        if not (b["end_screen_right"] and b["right_works"]):
+            print(f"\n{name}'s screen after the burst and one Right:\n{b['end_text']}",
+                  file=sys.stderr)
     if missed:
         print("\ngoals missed: " + "; ".join(missed))
         if opts.check:
