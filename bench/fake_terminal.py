@@ -497,7 +497,7 @@ class FakeTerminal:
             for index, spec in zip(fields[::2], fields[1::2]):
                 if not index.isdigit() or int(index) > 255:
                     continue
-                if spec == "?":
+                if spec == "?":  # answered with the query's own terminator, as xterm does
                     self.queries += 1
                     answers.append(b"\x1b]4;%d;%s" % (int(index), _report(
                         self.palette[int(index)]).encode()) + end)

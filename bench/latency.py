@@ -54,6 +54,7 @@ from collections import deque
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from fake_terminal import COLUMNS, ROWS, FakeTerminal  # noqa: E402
 
 # (name, one-way delay in ms, answers)
