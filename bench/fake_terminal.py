@@ -88,11 +88,11 @@ def _blank(pen):
 def _parse_colour_spec(spec):
     """'rgb:h/h/h' (1-4 hex digits each) or '#rgb...' -> 16-bit channels."""
     if spec.startswith("rgb:"):
-        parts = spec[4:].split("/")
-        if len(parts) != 3 or not all(1 <= len(p) <= 4 for p in parts):
+        channels = spec[4:].split("/")
+        if len(channels) != 3 or not all(1 <= len(p) <= 4 for p in channels):
             return None
         try:
-            return tuple(int(p, 16) * 0xFFFF // (16 ** len(p) - 1) for p in parts)
+            return tuple(int(p, 16) * 0xFFFF // (16 ** len(p) - 1) for p in channels)
         except ValueError:
             return None
     if spec.startswith("#") and len(spec) in (4, 7, 10, 13):
@@ -211,11 +211,11 @@ class FakeTerminal:
             # As much as fits on the row at once: the model is on the link's
             # path, so it has to keep up.
             room = COLUMNS - self.col
-            part, text = text[:room], text[room:]
+            piece, text = text[:room], text[room:]
             line = self.cells[self.row]
-            line[self.col:self.col + len(part)] = [(ch + suffix,) + look for ch in part]
-            self.last_char = part[-1]
-            if self.col + len(part) == COLUMNS:
+            line[self.col:self.col + len(piece)] = [(ch + suffix,) + look for ch in piece]
+            self.last_char = piece[-1]
+            if self.col + len(piece) == COLUMNS:
                 self.col = COLUMNS - 1
                 self.wrap_pending = True
                 if not self.autowrap and text:
@@ -223,7 +223,7 @@ class FakeTerminal:
                     line[-1] = (text[-1] + suffix,) + look
                     self.last_char, text = text[-1], ""
             else:
-                self.col += len(part)
+                self.col += len(piece)
 
     def _control(self, byte):
         if byte == 0x0D:
@@ -424,18 +424,17 @@ class FakeTerminal:
 
     def _sgr(self, raw):
         pen = self.pen
-        parts = [p for p in raw.split(";")] if raw else ["0"]
+        fields = raw.split(";") if raw else ["0"]
         i = 0
-        while i < len(parts):
-            part = parts[i]
-            sub = part.split(":")
+        while i < len(fields):
+            sub = fields[i].split(":")
             n = int(sub[0]) if sub[0].isdigit() else 0
             if n in (38, 48):
                 if len(sub) > 1:  # colon form: 38:5:n or 38:2:[cs]:r:g:b
                     colour = self._extended([int(s) if s.isdigit() else 0 for s in sub[1:]], True)
                     i += 1
                 else:
-                    rest = [int(p) if p.isdigit() else 0 for p in parts[i + 1:i + 5]]
+                    rest = [int(p) if p.isdigit() else 0 for p in fields[i + 1:i + 5]]
                     colour = self._extended(rest, False)
                     i += 1 + (2 if rest[:1] == [5] else 4 if rest[:1] == [2] else 0)
                 if colour is not None:

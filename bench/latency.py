@@ -419,7 +419,7 @@ def table(headers, rows, markdown):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0].replace("\n", " "))
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "default", "src", "demo",
                                                      "colordemo"))
     ap.add_argument("--quick", action="store_true", help="3 runs a condition instead of 7")
