@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "console/input/key_codes.h"
 #include "console/input/key_table.h"
 #include "console/screen/cp437.h"
 
@@ -13,7 +14,6 @@ namespace {
 using key_table::Introducer;
 using key_table::kAlt;
 using key_table::kCtrl;
-using key_table::KeyFor;
 using key_table::kMeta;
 using key_table::kShift;
 
@@ -43,6 +43,23 @@ Decoded Cut(std::size_t consumed, Keystroke keystroke, CutOff cutOff) {
 }
 Decoded Skipped(std::size_t consumed, CutOff goesOn) {
   return Decoded{consumed, {}, true, goesOn};
+}
+
+// The keystroke of a key table code; kText gives an empty key string.
+Keystroke KeyFor(int code) {
+  switch (code) {
+    case key_table::kBreak:
+      return Keystroke{KeyEvent::kBreak, {}};
+    case key_table::kModifier:
+      return Keystroke{KeyEvent::kModifier, {}};
+    case key_table::kReply:
+      return Reply();
+    default:
+      break;
+  }
+  if (code >= key_codes::Ext(0)) return Key(ExtendedKey(code - key_codes::Ext(0)));
+  if (code >= 0) return Key(PlainKey(code));
+  return NoKey();
 }
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8.
@@ -328,8 +345,8 @@ Decoded DecodeUtf8(std::string_view bytes, bool noMoreBytes) {
 
 Keystroke PlainByte(unsigned char c, const DecodeOptions& options) {
   if (c == 0) return Key(ExtendedKey(3));  // Ctrl+2
-  if (c == '\n') return Key(PlainKey(options.lfIsEnter ? 13 : 10));
-  if (c == 0x7F) return Key(PlainKey(8));  // Backspace
+  if (c == '\n') return Key(PlainKey(options.lfIsEnter ? key_codes::kEnter : 10));
+  if (c == 0x7F) return Key(PlainKey(key_codes::kBackspace));
   return Key(PlainKey(c));
 }
 
@@ -362,7 +379,7 @@ Decoded DecodeKey(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
     return Done(1, code ? Key(PlainKey(*code)) : NoKey());
   }
   if (first != kEsc) return Done(1, PlainByte(first, options));
-  if (bytes.size() == 1) return noMoreBytes ? Done(1, Key(PlainKey(27))) : NeedMore();
+  if (bytes.size() == 1) return noMoreBytes ? Done(1, Key(PlainKey(key_codes::kEsc))) : NeedMore();
   auto second = static_cast<unsigned char>(bytes[1]);
   switch (second) {
     case '[':
@@ -370,7 +387,7 @@ Decoded DecodeKey(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
     case 'O':
       return DecodeSs3(bytes, noMoreBytes);
     case kEsc:
-      return Done(1, Key(PlainKey(27)));  // Esc pressed twice
+      return Done(1, Key(PlainKey(key_codes::kEsc)));  // Esc pressed twice
     case 'P':
     case ']':
     case '_':

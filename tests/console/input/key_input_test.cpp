@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/key_strings.h"
+
 namespace colordemo {
 namespace {
 
 using std::chrono::milliseconds;
 
-std::string Ext(int code) {
-  return std::string{'\0', static_cast<char>(code)};
-}
+using test_support::Ext;
 
 class KeyInputTest : public testing::Test {
  protected:

@@ -6,15 +6,14 @@
 #include <random>
 
 #include "support/decode_chunked.h"
+#include "support/key_strings.h"
 
 namespace colordemo {
 namespace {
 
 using test_support::DecodeChunked;
 
-std::string Ext(int code) {
-  return std::string{'\0', static_cast<char>(code)};
-}
+using test_support::Ext;
 std::string Chr1(int code) {
   return std::string(1, static_cast<char>(code));
 }
