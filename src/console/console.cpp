@@ -75,7 +75,7 @@ void Console::AwaitAttributes(Capabilities& capabilities) {
     if (now >= deadline) break;
     terminal_.Wait(Until(deadline, now));
     ReadInput();
-    for (const Keystroke& reply : input_.TakeReplies()) TakeReply(capabilities, reply);
+    for (const Keystroke& reply : input_.TakeReplies()) TakeReply(capabilities, reply.reply);
   }
 }
 

@@ -69,7 +69,6 @@ void KeyInput::Decode() {
 
 void KeyInput::Accept(Keystroke keystroke) {
   switch (keystroke.event) {
-    case KeyEvent::kCursorReport:
     case KeyEvent::kReply:
       // Only the start-up queries are waited for; a late reply is no key.
       if (options_.expectStringReply) replies_.push_back(std::move(keystroke));

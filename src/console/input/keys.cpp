@@ -25,8 +25,9 @@ Keystroke Key(std::string keyString) {
 Keystroke NoKey() {
   return Key({});
 }
-Keystroke Reply() {
-  return Keystroke{KeyEvent::kReply, {}};
+// A terminal's answer; by default one that nothing reads.
+Keystroke Answer(Reply reply = {}) {
+  return Keystroke{KeyEvent::kReply, {}, {}, std::move(reply)};
 }
 Keystroke Release() {
   return Keystroke{KeyEvent::kRelease, {}};
@@ -53,7 +54,7 @@ Keystroke KeyFor(int code) {
     case key_table::kModifier:
       return Keystroke{KeyEvent::kModifier, {}};
     case key_table::kReply:
-      return Reply();
+      return Answer();
     default:
       break;
   }
@@ -150,7 +151,7 @@ Keystroke KittyKey(const Numbers& n) {
 // motion, 64 the wheel, 128 buttons 8-11. Anything out of range is no
 // report, and is swallowed as a reply would be.
 Keystroke MouseKey(int value, int column, int row, bool released) {
-  if (value < 0 || value > 255 || column < 1 || row < 1) return Reply();
+  if (value < 0 || value > 255 || column < 1 || row < 1) return Answer();
   using Button = Mouse::Button;
   using Action = Mouse::Action;
   static constexpr Button kButtons[] = {Button::kLeft, Button::kMiddle, Button::kRight,
@@ -164,7 +165,7 @@ Keystroke MouseKey(int value, int column, int row, bool released) {
                   : released || buttonless ? Action::kRelease
                                            : Action::kPress;
   Mouse mouse{button, action, row, column, (value & 4) != 0, (value & 8) != 0, (value & 16) != 0};
-  return Keystroke{KeyEvent::kMouse, {}, 0, 0, mouse};
+  return Keystroke{KeyEvent::kMouse, {}, mouse};
 }
 
 // SGR (CSI < b;x;y M or m) and urxvt (CSI b;x;y M, b plus 32) reports.
@@ -173,7 +174,7 @@ Keystroke MouseFromNumbers(const Numbers& n, int offset, bool released) {
   for (std::size_t i = 0; i < n.size(); ++i) {
     wellFormed = wellFormed && n.parts[i] == 1 && n.present[i][0];
   }
-  if (!wellFormed) return Reply();
+  if (!wellFormed) return Answer();
   return MouseKey(n[0] - offset, n[1], n[2], released);
 }
 
@@ -182,9 +183,9 @@ Keystroke MouseFromNumbers(const Numbers& n, int offset, bool released) {
 Decoded DecodeX10Mouse(std::string_view bytes, bool noMoreBytes) {
   constexpr std::size_t kLength = 6;
   for (std::size_t i = 3; i < kLength; ++i) {
-    if (i == bytes.size()) return noMoreBytes ? Done(i, Reply()) : NeedMore();
+    if (i == bytes.size()) return noMoreBytes ? Done(i, Answer()) : NeedMore();
     // A control byte is no part of a report: it ends it and is read anew.
-    if (static_cast<unsigned char>(bytes[i]) < 0x20) return Done(i, Reply());
+    if (static_cast<unsigned char>(bytes[i]) < 0x20) return Done(i, Answer());
   }
   auto value = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };
   return Done(kLength, MouseKey(value(3), value(4), value(5), false));
@@ -198,14 +199,14 @@ Keystroke InterpretCsi(const Csi& csi, const DecodeOptions& options) {
   }
   if (marker == '?' || marker == '>' || marker == '<' || marker == '=' ||
       !csi.intermediates.empty()) {
-    return Reply();
+    return Answer(ControlSequenceReply(csi.params, csi.intermediates, csi.final));
   }
   Numbers n(csi.params);
   if (csi.final == 'u') return KittyKey(n);
   if (csi.final == 'M') return MouseFromNumbers(n, 32, false);
   if (n.Part(1, 1, 1) == 3) return Release();  // kitty: a key let go
   if (csi.final == 'R' && options.expectCursorReport && n.size() == 2) {
-    return Keystroke{KeyEvent::kCursorReport, {}, n[0], n[1]};
+    return Answer(Reply{ReplyKind::kCursorPosition, {n[0], n[1]}, {}});
   }
   key_table::Match match = key_table::Find(Introducer::kCsi, n[0], csi.final);
   if (match.row == nullptr) return NoKey();
@@ -250,7 +251,7 @@ Decoded DecodeCsi(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
   }
   // Unfinished: a private marker makes it a terminal's answer, else an unknown key.
   bool answer = bytes.size() > 2 && bytes[2] >= '<' && bytes[2] <= '?';
-  Keystroke unfinished = answer ? Reply() : NoKey();
+  Keystroke unfinished = answer ? Answer() : NoKey();
   if (i == kMaxSequence) return Cut(kMaxSequence, unfinished, CutOff::kControlSequence);
   if (noMoreBytes) return bytes.size() == 2 ? Done(2, AltKey('[')) : Done(bytes.size(), unfinished);
   return NeedMore();
@@ -281,13 +282,17 @@ Decoded DecodeStringReply(std::string_view bytes, bool noMoreBytes) {
     if (bytes[i] == kEsc) {
       // An ESC may be the first half of ST, even as the last byte within
       // the cap: the next byte decides.
-      if (i + 1 == bytes.size()) return noMoreBytes ? Done(bytes.size(), Reply()) : NeedMore();
+      if (i + 1 == bytes.size()) return noMoreBytes ? Done(bytes.size(), Answer()) : NeedMore();
       if (bytes[i + 1] == '\\') end = i + 2;
     }
-    if (end != 0) return Done(end, Keystroke{KeyEvent::kReply, std::string(bytes.substr(0, end))});
+    if (end != 0) {
+      Keystroke reply = Answer(StringReply(bytes[1], bytes.substr(2, i - 2)));
+      reply.keyString = bytes.substr(0, end);
+      return Done(end, std::move(reply));
+    }
   }
-  if (bytes.size() >= kMaxString) return Cut(kMaxString, Reply(), CutOff::kString);
-  if (noMoreBytes) return Done(bytes.size(), Reply());
+  if (bytes.size() >= kMaxString) return Cut(kMaxString, Answer(), CutOff::kString);
+  if (noMoreBytes) return Done(bytes.size(), Answer());
   return NeedMore();
 }
 

@@ -8,16 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "console/input/reply.h"
+
 namespace colordemo {
 
 enum class KeyEvent {
-  kKey,           // a key press; its key string may be empty (a key the PC has no code for)
-  kBreak,         // Ctrl+Break
-  kModifier,      // Shift, Ctrl, Alt or a lock key pressed alone
-  kRelease,       // a key let go, or a modifier key repeating: not a press
-  kCursorReport,  // the terminal's answer to a cursor position query
-  kReply,         // any other terminal answer; not a key
-  kMouse,         // a mouse report: not a key press
+  kKey,       // a key press; its key string may be empty (a key the PC has no code for)
+  kBreak,     // Ctrl+Break
+  kModifier,  // Shift, Ctrl, Alt or a lock key pressed alone
+  kRelease,   // a key let go, or a modifier key repeating: not a press
+  kReply,     // a terminal's answer: not a key
+  kMouse,     // a mouse report: not a key press
 };
 
 struct Mouse {
@@ -37,10 +38,9 @@ struct Mouse {
 
 struct Keystroke {
   KeyEvent event = KeyEvent::kKey;
-  std::string keyString;
-  int row = 0;  // kCursorReport only
-  int column = 0;
-  Mouse mouse{};  // kMouse only
+  std::string keyString;  // kReply: the answer's bytes as they came
+  Mouse mouse{};          // kMouse only
+  Reply reply{};          // kReply only
 
   bool IsKeyPress() const {
     return event == KeyEvent::kKey || event == KeyEvent::kBreak || event == KeyEvent::kModifier;

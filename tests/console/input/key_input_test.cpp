@@ -72,9 +72,8 @@ TEST_F(KeyInputTest, RepliesAreSetAsideOnlyWhileTheyAreExpected) {
   EXPECT_EQ(Keys(), (std::vector<std::string>{"x", "y"}));
   std::vector<Keystroke> replies = input.TakeReplies();
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies[0].event, KeyEvent::kCursorReport);
-  EXPECT_EQ(replies[0].row, 3);
-  EXPECT_EQ(replies[0].column, 7);
+  EXPECT_EQ(replies[0].event, KeyEvent::kReply);
+  EXPECT_EQ(replies[0].reply, (Reply{ReplyKind::kCursorPosition, {3, 7}, {}}));
   EXPECT_EQ(replies[1].keyString, "\x1b[?62c");
   EXPECT_TRUE(input.TakeReplies().empty());
 

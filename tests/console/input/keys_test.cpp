@@ -215,13 +215,55 @@ TEST(Keys, RepliesAreNotKeys) {
   options.expectCursorReport = true;
   auto keys = DecodeAll("\x1b[12;34R\x1b[?62;22c\x1b[?2026;2$y", options);
   ASSERT_EQ(keys.size(), 3u);
-  EXPECT_EQ(keys[0].event, KeyEvent::kCursorReport);
-  EXPECT_EQ(keys[0].row, 12);
-  EXPECT_EQ(keys[0].column, 34);
+  EXPECT_EQ(keys[0].event, KeyEvent::kReply);
+  EXPECT_EQ(keys[0].reply, (Reply{ReplyKind::kCursorPosition, {12, 34}, {}}));
   EXPECT_EQ(keys[1].event, KeyEvent::kReply);
   EXPECT_EQ(keys[1].keyString, "\x1b[?62;22c");
   EXPECT_EQ(keys[2].event, KeyEvent::kReply);
   for (const Keystroke& k : keys) EXPECT_FALSE(k.IsKeyPress());
+}
+
+// Each reply is read once, into its kind, numbers and text.
+TEST(Keys, RepliesAreReadIntoTheirKindNumbersAndText) {
+  using K = ReplyKind;
+  const struct {
+    std::string bytes;
+    Reply reply;
+  } cases[] = {
+      {"\x1b[24;80R", {K::kCursorPosition, {24, 80}, {}}},
+      {"\x1b[?64;1;2;6c", {K::kDeviceAttributes, {64, 1}, {}}},
+      {"\x1b[?62;c", {K::kDeviceAttributes, {62, 0}, {}}},
+      {"\x1b[?6c", {K::kDeviceAttributes, {6, 0}, {}}},
+      {"\x1b[?5u", {K::kKittyKeyboard, {5, 0}, {}}},
+      {"\x1b[?2026;2$y", {K::kModeReport, {2026, 2}, {}}},
+      {"\x1b[?2026$y", {K::kOther, {}, {}}},
+      {"\x1bP1$r2 q\x1b\\", {K::kStatusString, {}, "2"}},
+      {"\x1bP1$r q4 q\x1b\\", {K::kStatusString, {}, "4"}},  // tmux: " q" ahead as well
+      {"\x1bP1$r q\x1b\\", {K::kStatusString, {}, {}}},
+      {"\x1bP1$r123 q\x1b\\", {K::kStatusString, {}, {}}},
+      {"\x1bP0$r\x1b\\", {K::kOther, {}, {}}},  // the request was not understood
+      {"\x1b]4;9;rgb:5555/5555/ffff\a", {K::kColour, {4, 9}, "rgb:5555/5555/ffff"}},
+      {"\x1b]4;15;#ffffff\x1b\\", {K::kColour, {4, 15}, "#ffffff"}},
+      {"\x1b]10;rgb:c5/c8/c6\a", {K::kColour, {10, 0}, "rgb:c5/c8/c6"}},
+      {"\x1b]12;\x1b\\", {K::kColour, {12, 0}, ""}},
+      {"\x1b]4;16;rgb:00/00/00\a", {K::kOther, {}, {}}},
+      {"\x1b]4;+1;rgb:00/00/00\a", {K::kOther, {}, {}}},
+      {"\x1b]11;rgb:00/00/00\a", {K::kOther, {}, {}}},
+      {"\x1b]52;c;eA==\a", {K::kOther, {}, {}}},
+      {"\x1b_Gi=1;OK\x1b\\", {K::kOther, {}, {}}},
+      {"\x1b[>1;4000;29c", {K::kOther, {}, {}}},  // secondary attributes: not asked
+      {"\x1b[0n", {K::kOther, {}, {}}},
+  };
+  DecodeOptions options;
+  options.expectCursorReport = true;
+  options.expectStringReply = true;
+  for (const auto& c : cases) {
+    auto keys = DecodeAll(c.bytes, options);
+    ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(keys[0].event, KeyEvent::kReply) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(keys[0].reply, c.reply) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(keys[0].keyString, c.bytes);  // the bytes as they came, kept
+  }
 }
 
 TEST(Keys, AnUnfinishedSequenceWaitsForMoreUnlessNoMoreIsComing) {

@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "console/input/keys.h"
 #include "console/sequences/colours.h"
 #include "support/emulator.h"
 
@@ -30,9 +31,8 @@ Capabilities Read(std::string_view replies) {
   options.expectStringReply = true;
   Capabilities capabilities;
   for (const Keystroke& k : DecodeAll(replies, options)) {
-    EXPECT_TRUE(k.event == KeyEvent::kReply || k.event == KeyEvent::kCursorReport)
-        << testing::PrintToString(k.keyString);
-    TakeReply(capabilities, k);
+    EXPECT_TRUE(k.event == KeyEvent::kReply) << testing::PrintToString(k.keyString);
+    TakeReply(capabilities, k.reply);
   }
   return capabilities;
 }
