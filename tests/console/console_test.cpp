@@ -269,6 +269,16 @@ TEST_F(InteractiveConsoleTest, StartTakesTheCursorWhereTheTerminalHasIt) {
   EXPECT_TRUE(Model().At(1, 1).foreign);  // untouched cells keep what they showed
 }
 
+TEST_F(InteractiveConsoleTest, RepliesThatComeLateAreNotTyped) {
+  // The terminal answers nothing in time, then all at once while a line
+  // is typed.
+  terminal.AnswerQueries(0, 0);
+  terminal.TypeAfter(std::chrono::milliseconds{500},
+                     "o\x1b[24;1R\x1b]11;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?62ck\r");
+  Start();
+  EXPECT_EQ(AskLine("Q"), "ok");
+}
+
 TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynchronizedOutput) {
   const struct {
     std::string reply;

@@ -273,16 +273,22 @@ Decoded DecodeSs3(std::string_view bytes, bool noMoreBytes) {
   return Done(i + 1, KeyFor(match.Code(0, ModifierBits(modifier))));
 }
 
-// OSC, DCS and APC strings end with ST (ESC \) or BEL.
-Decoded DecodeStringReply(std::string_view bytes, bool noMoreBytes) {
+// OSC, DCS and APC strings end with ST (ESC \) or BEL. Only a whole one is
+// a reply, unless start-up is waiting for replies: a person's Alt+] is no
+// string, and what follows it is typed.
+Decoded DecodeString(std::string_view bytes, bool noMoreBytes, const DecodeOptions& options) {
   constexpr std::size_t kMaxString = 512;
+  auto cutShort = [&](std::size_t consumed) {
+    return options.awaitingReplies ? Done(consumed, Answer())
+                                   : Done(2, AltKey(static_cast<unsigned char>(bytes[1])));
+  };
   for (std::size_t i = 2; i < bytes.size() && i < kMaxString; ++i) {
     std::size_t end = 0;
     if (bytes[i] == '\a') end = i + 1;
     if (bytes[i] == kEsc) {
       // An ESC may be the first half of ST, even as the last byte within
       // the cap: the next byte decides.
-      if (i + 1 == bytes.size()) return noMoreBytes ? Done(bytes.size(), Answer()) : NeedMore();
+      if (i + 1 == bytes.size()) return noMoreBytes ? cutShort(bytes.size()) : NeedMore();
       if (bytes[i + 1] == '\\') end = i + 2;
     }
     if (end != 0) {
@@ -291,8 +297,10 @@ Decoded DecodeStringReply(std::string_view bytes, bool noMoreBytes) {
       return Done(end, std::move(reply));
     }
   }
-  if (bytes.size() >= kMaxString) return Cut(kMaxString, Answer(), CutOff::kString);
-  if (noMoreBytes) return Done(bytes.size(), Answer());
+  if (bytes.size() >= kMaxString) {
+    return options.awaitingReplies ? Cut(kMaxString, Answer(), CutOff::kString) : cutShort(0);
+  }
+  if (noMoreBytes) return cutShort(bytes.size());
   return NeedMore();
 }
 
@@ -396,7 +404,7 @@ Decoded DecodeKey(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
     case 'P':
     case ']':
     case '_':
-      if (options.expectStringReply) return DecodeStringReply(bytes, noMoreBytes);
+      if (options.stringReplies) return DecodeString(bytes, noMoreBytes, options);
       break;
     default:
       break;

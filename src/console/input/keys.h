@@ -52,11 +52,17 @@ struct Keystroke {
 enum class CutOff : unsigned char { kNone, kString, kControlSequence };
 
 struct DecodeOptions {
-  bool utf8 = true;                 // multi-byte characters are UTF-8, else Latin-1
-  bool lfIsEnter = false;           // input from a pipe or file: lines end with LF
-  bool expectCursorReport = false;  // read CSI row;col R as a report, not as F3
-  bool expectStringReply = false;   // read ESC P / ESC ] / ESC _ as a reply, not as Alt+key
-  CutOff cutOff = CutOff::kNone;    // the bytes go on a sequence cut at its cap
+  bool utf8 = true;        // multi-byte characters are UTF-8, else Latin-1
+  bool lfIsEnter = false;  // input from a pipe or file: lines end with LF
+  // The terminal was asked: a whole ESC P / ESC ] / ESC _ string, with its
+  // terminator, is a reply whenever it comes, not Alt+key and typed text.
+  bool stringReplies = true;
+  // A cursor position query is outstanding: CSI row;col R is its report, not F3.
+  bool expectCursorReport = false;
+  // The start-up queries are outstanding: a string cut short (unfinished
+  // or past its cap) is a reply broken off too, not Alt+key.
+  bool awaitingReplies = false;
+  CutOff cutOff = CutOff::kNone;  // the bytes go on a sequence cut at its cap
 };
 
 struct Decoded {

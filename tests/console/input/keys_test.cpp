@@ -256,7 +256,6 @@ TEST(Keys, RepliesAreReadIntoTheirKindNumbersAndText) {
   };
   DecodeOptions options;
   options.expectCursorReport = true;
-  options.expectStringReply = true;
   for (const auto& c : cases) {
     auto keys = DecodeAll(c.bytes, options);
     ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(c.bytes);
@@ -293,7 +292,7 @@ TEST(Keys, OverlongSequencesAreCutAtTheSamePlaceHoweverTheyArrive) {
   std::string csi = "\x1b[" + std::string(92, '%') + "&C";
   std::string osc = "\x1b]" + std::string(600, 'x') + "\x1b\\";
   DecodeOptions replies;
-  replies.expectStringReply = true;
+  replies.awaitingReplies = true;
   for (const std::string& bytes : {csi, osc}) {
     std::vector<std::size_t> cuts;
     for (std::size_t i = 10; i < bytes.size(); i += 10) cuts.push_back(i);
@@ -304,7 +303,7 @@ TEST(Keys, OverlongSequencesAreCutAtTheSamePlaceHoweverTheyArrive) {
 // Found by fuzzing: a string reply at the cap decoded differently when cut near the cap.
 TEST(Keys, AStringReplyAtTheCapDecodesTheSameHoweverItIsCut) {
   DecodeOptions replies;
-  replies.expectStringReply = true;
+  replies.awaitingReplies = true;
   for (std::size_t length : {510u, 511u, 512u, 513u, 514u, 603u}) {
     for (std::string_view terminator : {"\x1b\\", "\a"}) {
       std::string bytes = "\x1b]" + std::string(length - 2 - terminator.size(), 'x');

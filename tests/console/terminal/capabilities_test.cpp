@@ -28,7 +28,7 @@ namespace {
 Capabilities Read(std::string_view replies) {
   DecodeOptions options;
   options.expectCursorReport = true;
-  options.expectStringReply = true;
+  options.awaitingReplies = true;
   Capabilities capabilities;
   for (const Keystroke& k : DecodeAll(replies, options)) {
     EXPECT_TRUE(k.event == KeyEvent::kReply) << testing::PrintToString(k.keyString);
