@@ -419,6 +419,24 @@ TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
   EXPECT_EQ(count("\x1b]104\x1b\\"), 0u);
 }
 
+// A terminal that echoes the query, or answers with a name: what it gave is
+// no colour, and sending it back could ask again, for the shell to read.
+TEST(Colours, AReportedValueThatIsNoColourIsResetNotSentBack) {
+  OwnConsole run(Interactive(), "\x1b]4;1;?\a\x1b]4;4;blue\a\x1b]12;?\x1b\\\x1b]10;rgb:c5/c8/c6\a");
+  const std::string& out = run.terminal.Output();
+  run.terminal.TypeWhenIdle("\r");
+  AskLine("");  // the cursor's colour is set, to be given back
+  std::size_t before = out.size();
+  run.console->HandBack();
+  std::string tail = out.substr(before);
+  EXPECT_EQ(tail.find(";?"), std::string::npos) << testing::PrintToString(tail);
+  EXPECT_EQ(tail.find("blue"), std::string::npos) << testing::PrintToString(tail);
+  for (const char* reset : {"\x1b]104;1\a", "\x1b]104;4\a", "\x1b]112;\a"}) {
+    EXPECT_NE(tail.find(reset), std::string::npos) << testing::PrintToString(reset);
+  }
+  EXPECT_NE(tail.find("\x1b]10;rgb:c5/c8/c6\a"), std::string::npos);
+}
+
 TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBackAsFound) {
   terminal.TypeWhenIdle("ab\r");
   Start();

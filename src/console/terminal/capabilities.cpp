@@ -13,6 +13,13 @@ void AppendColourQueries(std::string& out, bool withCursor) {
   if (withCursor) out += "\x1b]12;?\a\x1b]10;?\a";
 }
 
+// Only a value that names a colour is one to give back: a terminal that
+// echoes the query ("?") would have the give-back ask again, and its answer
+// would land in the shell's input. Anything else counts as not reported.
+bool IsColour(std::string_view value) {
+  return ParseColourValue(value) && SendableColour(value);
+}
+
 // The first report of a colour is the user's; the second, after ours were
 // set, is what took.
 void TakeColour(Capabilities& capabilities, const Reply& reply) {
@@ -28,7 +35,7 @@ void TakeColour(Capabilities& capabilities, const Reply& reply) {
   };
   std::optional<std::string>& found = slot(capabilities.found);
   std::optional<std::string>& target = found ? slot(capabilities.readBack) : found;
-  target = SendableColour(reply.text) ? reply.text : std::string();
+  target = IsColour(reply.text) ? reply.text : std::string();
 }
 
 // What each kind of reply sets.

@@ -107,6 +107,9 @@ TEST(Capabilities, ColourRepliesThatCannotBeTakenOrSentBack) {
       {"\x1b]4;2;rgb:0000/cdcd/0000\a", true},
       {"\x1b]4;2;rgb:00;1;rgb:00/00/00\a", true},  // would set two entries
       {"\x1b]4;2;\x1b\\", true},
+      {"\x1b]4;2;?\a", true},  // the query echoed: no colour
+      {"\x1b]4;2;green\a", true},
+      {"\x1b]4;2;rgb:00/cd\a", true},
       {"\x1b]4;16;rgb:0000/cdcd/0000\a", false},
       {"\x1b]4;-2;rgb:0000/cdcd/0000\a", false},
       {"\x1b]4;2x;rgb:0000/cdcd/0000\a", false},
