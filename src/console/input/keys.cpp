@@ -227,6 +227,7 @@ Decoded DecodeCsi(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
   }
   std::size_t i = 2;
   std::size_t paramsEnd = 0;
+  bool malformed = false;
   // A sequence that has not ended within kMaxSequence bytes is cut there,
   // however the bytes arrived, and the rest of it skipped.
   for (; i < bytes.size() && i < kMaxSequence; ++i) {
@@ -239,7 +240,14 @@ Decoded DecodeCsi(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
       return Done(i + 1, InterpretCsi({bytes.substr(2, i - 2), {}, '$'}, options));
     }
     if (c >= 0x20 && c <= 0x2F) continue;
+    // A parameter byte after an intermediate: as in a terminal's parser,
+    // the sequence is ignored through its final byte.
+    if (c >= 0x30 && c <= 0x3F) {
+      malformed = true;
+      continue;
+    }
     if (c >= 0x40 && c <= 0x7E) {
+      if (malformed) return Skipped(i + 1, CutOff::kNone);
       Csi csi{bytes.substr(2, paramsEnd - 2), bytes.substr(paramsEnd, i - paramsEnd),
               static_cast<char>(c)};
       Keystroke keystroke = InterpretCsi(csi, options);

@@ -68,7 +68,7 @@ struct DecodeOptions {
 struct Decoded {
   std::size_t consumed = 0;  // 0: the bytes so far are the start of a longer sequence
   Keystroke keystroke;
-  bool skipped = false;           // the bytes were the tail of a cut sequence: no keystroke
+  bool skipped = false;  // no keystroke: the tail of a cut sequence, or a malformed one ignored
   CutOff cutOff = CutOff::kNone;  // pass on as DecodeOptions::cutOff with the next bytes
 };
 

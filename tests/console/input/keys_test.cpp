@@ -446,6 +446,22 @@ TEST(Keys, MouseReportsSplitAnywhereDecodeTheSame) {
   EXPECT_EQ(DecodeChunked(all, everyByte), expected);
 }
 
+// A parameter byte after an intermediate byte makes a sequence malformed:
+// a terminal's parser ignores it through its final byte, and so does the
+// decoder, with no Alt+[ and nothing of it typed. Terminals send SGR mouse
+// reports with negative positions when dragging outside the window.
+TEST(Keys, MalformedControlSequencesAreIgnoredThroughTheirFinalByte) {
+  for (std::string bytes : {"\x1b[1 2H", "\x1b[<0;-8;-5M", "\x1b[<32;-1;20M", "\x1b[<0;3;-2m",
+                            "\x1b[ 1;2A", "\x1b[?1 ;2c"}) {
+    bytes += "z";
+    EXPECT_EQ(DecodeAll(bytes), std::vector<Keystroke>{DecodeAll("z")})
+        << testing::PrintToString(bytes);
+    std::vector<std::size_t> everyByte;
+    for (std::size_t i = 1; i < bytes.size(); ++i) everyByte.push_back(i);
+    EXPECT_EQ(DecodeChunked(bytes, everyByte), DecodeAll("z")) << testing::PrintToString(bytes);
+  }
+}
+
 // A report the program cannot read is swallowed: never a key, and what
 // follows it is read as usual.
 TEST(Keys, MalformedMouseReportsAreNoKeys) {
