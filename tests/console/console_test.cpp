@@ -279,6 +279,15 @@ TEST_F(InteractiveConsoleTest, RepliesThatComeLateAreNotTyped) {
   EXPECT_EQ(AskLine("Q"), "ok");
 }
 
+TEST_F(InteractiveConsoleTest, KeysTypedAfterAnAltBracketWhileStartUpWaitsArrive) {
+  terminal.Type("\x1b]");  // Alt+], while the terminal answers the start-up queries
+  terminal.TypeAfter(std::chrono::milliseconds{10}, "ab");
+  terminal.TypeAfter(std::chrono::milliseconds{10}, "\x1b[D");
+  terminal.TypeAfter(std::chrono::milliseconds{10}, "X\r");
+  Start();
+  EXPECT_EQ(AskLine("Q"), "aX");  // X over b: the Left came
+}
+
 TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynchronizedOutput) {
   const struct {
     std::string reply;

@@ -295,9 +295,11 @@ Decoded DecodeString(std::string_view bytes, bool noMoreBytes, const DecodeOptio
     if (bytes[i] == '\a') end = i + 1;
     if (bytes[i] == kEsc) {
       // An ESC may be the first half of ST, even as the last byte within
-      // the cap: the next byte decides.
-      if (i + 1 == bytes.size()) return noMoreBytes ? cutShort(bytes.size()) : NeedMore();
-      if (bytes[i + 1] == '\\') end = i + 2;
+      // the cap: the next byte decides. Any other ESC ends the string, as in
+      // a terminal's parser, and starts a sequence of its own.
+      if (i + 1 == bytes.size() && !noMoreBytes) return NeedMore();
+      if (i + 1 == bytes.size() || bytes[i + 1] != '\\') return cutShort(i);
+      end = i + 2;
     }
     if (end != 0) {
       Keystroke reply = Answer(StringReply(bytes[1], bytes.substr(2, i - 2)));
@@ -320,12 +322,12 @@ std::optional<Decoded> SkipTail(std::string_view bytes, CutOff cutOff, bool noMo
     if (cutOff == CutOff::kString) {
       if (c == '\a') return Skipped(i + 1, CutOff::kNone);
       if (c != kEsc) continue;
-      if (i + 1 < bytes.size()) {
-        if (bytes[i + 1] == '\\') return Skipped(i + 2, CutOff::kNone);
-        continue;
+      if (i + 1 == bytes.size() && !noMoreBytes) {
+        return i == 0 ? NeedMore() : Skipped(i, cutOff);  // is '\' next?
       }
-      if (noMoreBytes) break;
-      return i == 0 ? NeedMore() : Skipped(i, cutOff);  // ESC last: is '\' next?
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\\') return Skipped(i + 2, CutOff::kNone);
+      // Not ST: the string ended, and the ESC starts a sequence of its own.
+      return i == 0 ? std::nullopt : std::optional(Skipped(i, CutOff::kNone));
     }
     // A control sequence goes on through parameter and intermediate bytes
     // to its final byte; any other byte ends it and is a key of its own.

@@ -110,7 +110,6 @@ TEST_F(KeyInputTest, AltWithTheKeyOfAStringIsThatKeyOnceNothingEndsTheString) {
       {"\x1b]", {""}},
       {"\x1bP", {Ext(25)}},
       {"\x1b]ab", {"", "a", "b"}},
-      {"\x1b]a\x1b[C", {"", "a", Ext(77)}},
   };
   for (const auto& c : cases) {
     KeyInput fresh;
@@ -122,6 +121,9 @@ TEST_F(KeyInputTest, AltWithTheKeyOfAStringIsThatKeyOnceNothingEndsTheString) {
     EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes);
     EXPECT_TRUE(fresh.TakeReplies().empty());
   }
+  // An ESC other than ST's ends a string at once.
+  input.Feed("\x1b]a\x1b[C", now);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"", "a", Ext(77)}));
 }
 
 TEST_F(KeyInputTest, PressesAreCountedReleasesAreNot) {

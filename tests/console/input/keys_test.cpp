@@ -321,6 +321,39 @@ TEST(Keys, AStringReplyAtTheCapDecodesTheSameHoweverItIsCut) {
   }
 }
 
+// An ESC inside a string ends it, as in a terminal's parser: with '\\' it
+// is the string's terminator, with anything else it starts a sequence of
+// its own. Keys typed after a stray Alt+] are not lost in the "string".
+TEST(Keys, AnEscInsideAStringEndsIt) {
+  const std::string kRight = Ext(77);
+  const std::string past = "\x1b]" + std::string(600, 'x');  // past the cap
+  const struct {
+    std::string bytes;
+    std::vector<std::string> keys;  // key strings; "reply" for a reply
+  } cases[] = {
+      {"\x1b]\x1b[C\x1b[C", {"reply", kRight, kRight}},
+      {"\x1b]4;1;rgb:00/00/00\x1b[Ca", {"reply", kRight, "a"}},
+      {"\x1b]4;1;rgb:00/00/00\x1b", {"reply", Chr1(27)}},
+      {"\x1bP1$r\x1bOA", {"reply", Ext(72)}},
+      {"\x1b]4;1;rgb:00/00/00\x1b\\\x1b[C", {"reply", kRight}},
+      {past + "\x1b[C", {"reply", kRight}},
+      {past + "\x1b\\a", {"reply", "a"}},
+      {past + "\x1b", {"reply", Chr1(27)}},
+  };
+  DecodeOptions startUp;
+  startUp.awaitingReplies = true;
+  for (const auto& c : cases) {
+    auto keys = DecodeAll(c.bytes, startUp);
+    std::vector<std::string> got;
+    for (const Keystroke& k : keys)
+      got.push_back(k.event == KeyEvent::kReply ? "reply" : k.keyString);
+    EXPECT_EQ(got, c.keys) << testing::PrintToString(c.bytes);
+    std::vector<std::size_t> everyByte;
+    for (std::size_t i = 1; i < c.bytes.size(); ++i) everyByte.push_back(i);
+    EXPECT_EQ(DecodeChunked(c.bytes, everyByte, startUp), keys) << testing::PrintToString(c.bytes);
+  }
+}
+
 // The other capped or multi-byte sequences: each ends where it ends however
 // it is cut, and what lies past a cap is no key.
 TEST(Keys, SequencesNearTheirCapsDecodeTheSameHoweverTheyAreCut) {
