@@ -20,22 +20,24 @@ bool IsColour(std::string_view value) {
   return ParseColourValue(value) && SendableColour(value);
 }
 
+// The report's place among the colours: a palette entry, the default
+// foreground or the cursor's colour; none for a colour not asked.
+std::optional<std::string>* Slot(ReportedColours& colours, const Reply& reply) {
+  auto [code, entry] = reply.numbers;
+  if (code == 4 && entry >= 0 && entry < 16)
+    return &colours.palette[static_cast<std::size_t>(entry)];
+  if (code == 10) return &colours.foreground;
+  if (code == 12) return &colours.cursor;
+  return nullptr;
+}
+
 // The first report of a colour is the user's; the second, after ours were
 // set, is what took.
 void TakeColour(Capabilities& capabilities, const Reply& reply) {
-  auto slot = [&](ReportedColours& colours) -> std::optional<std::string>& {
-    switch (reply.numbers[0]) {
-      case 10:
-        return colours.foreground;
-      case 12:
-        return colours.cursor;
-      default:
-        return colours.palette[static_cast<std::size_t>(reply.numbers[1])];
-    }
-  };
-  std::optional<std::string>& found = slot(capabilities.found);
-  std::optional<std::string>& target = found ? slot(capabilities.readBack) : found;
-  target = IsColour(reply.text) ? reply.text : std::string();
+  std::optional<std::string>* found = Slot(capabilities.found, reply);
+  if (found == nullptr) return;
+  std::optional<std::string>* target = *found ? Slot(capabilities.readBack, reply) : found;
+  *target = IsColour(reply.text) ? reply.text : std::string();
 }
 
 // What each kind of reply sets.
