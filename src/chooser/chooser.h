@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/input/key_codes.h"
 #include "console/screen/fatal_error.h"
 
 namespace colordemo::chooser {
@@ -22,22 +23,22 @@ constexpr std::string_view kBrackets = ">                 <";
 constexpr std::string_view kStandardText = " Standard Text ";
 constexpr std::string_view kBlinkingText = " Blinking Text ";
 
-// Key codes: the last character of a key string.
-enum KeyCode : int {
-  kTab = 9,
-  kEnter = 13,
-  kShiftTab = 15,
-  kEsc = 27,
-  kHome = 71,
-  kUp = 72,
-  kPgUp = 73,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kDown = 80,
-  kPgDn = 81,
-  kClick = 0x100,  // a click on a sample that is not framed: no key gives it
-};
+// Key codes: the last character of a key string, so a character code or an
+// extended code.
+using key_codes::kDown;
+using key_codes::kEnd;
+using key_codes::kEnter;
+using key_codes::kEsc;
+using key_codes::kHome;
+using key_codes::kLeft;
+using key_codes::kPgDn;
+using key_codes::kPgUp;
+using key_codes::kRight;
+using key_codes::kShiftTab;
+using key_codes::kTab;
+using key_codes::kUp;
+// A click on a sample that is not framed: past every character, so no key gives it.
+inline constexpr int kClick = 0x100;
 
 constexpr int kBlinkFrameRow = 21;
 constexpr int kStandardFrameCol = 6;

@@ -26,6 +26,8 @@ DecodeOptions DecodeOptionsFor(const TerminalInfo& info) {
   DecodeOptions options;
   options.utf8 = info.utf8;
   options.lfIsEnter = !info.inputIsTerminal;
+  // Only a terminal that was asked answers.
+  options.stringReplies = info.Interactive();
   return options;
 }
 
@@ -40,9 +42,8 @@ milliseconds Until(std::chrono::steady_clock::time_point deadline,
 
 Console::Console(Terminal& terminal)
     : terminal_(terminal), session_(terminal), input_(DecodeOptionsFor(session_.Info())) {
-  Capabilities capabilities;
-  if (session_.Info().Interactive()) capabilities = AskTerminal();
-  session_.TakeOver(capabilities, screen_);
+  if (session_.Info().Interactive()) AskTerminal();
+  session_.TakeOver(capabilities_, screen_);
 }
 
 Console::~Console() {
@@ -53,31 +54,28 @@ Console::~Console() {
   }
 }
 
-Capabilities Console::AskTerminal() {
+void Console::AskTerminal() {
   terminal_.Write(StartUpQueries(session_.Info().linuxConsole));
   input_.ExpectReplies(true);
-  Capabilities capabilities;
-  AwaitAttributes(capabilities);
+  AwaitAttributes();
   // Only a terminal that answers is asked whether our colours took.
-  if (capabilities.answered) {
+  if (capabilities_.answered) {
     if (std::string check = session_.ColourCheck(); !check.empty()) {
-      capabilities.answered = false;
+      capabilities_.answered = false;
       terminal_.Write(check);
-      AwaitAttributes(capabilities);
+      AwaitAttributes();
     }
   }
   input_.ExpectReplies(false);
-  return capabilities;
 }
 
-void Console::AwaitAttributes(Capabilities& capabilities) {
+void Console::AwaitAttributes() {
   auto deadline = terminal_.Now() + kQueryTimeout;
-  while (!capabilities.answered && !input_.InputEnded()) {
+  while (!capabilities_.answered && !input_.InputEnded()) {
     auto now = terminal_.Now();
     if (now >= deadline) break;
     terminal_.Wait(Until(deadline, now));
     ReadInput();
-    for (const Keystroke& reply : input_.TakeReplies()) TakeReply(capabilities, reply);
   }
 }
 
@@ -86,11 +84,13 @@ void Console::ReadInput(std::optional<std::size_t> most) {
   if (events.interrupt) input_.Interrupt();
   if (events.repaint) session_.RequestRepaint();
   if (events.hangUp) input_.EndOfInput();
-  if (input_.InputEnded()) return;
-  readBuffer_.clear();
-  ReadStatus status = terminal_.Read(readBuffer_, most.value_or(input_.Room()));
-  input_.Feed(readBuffer_, terminal_.Now());
-  if (status == ReadStatus::kClosed) input_.EndOfInput();
+  if (!input_.InputEnded()) {
+    readBuffer_.clear();
+    ReadStatus status = terminal_.Read(readBuffer_, most.value_or(input_.Room()));
+    input_.Feed(readBuffer_, terminal_.Now());
+    if (status == ReadStatus::kClosed) input_.EndOfInput();
+  }
+  for (const Keystroke& reply : input_.TakeReplies()) TakeReply(capabilities_, reply.reply);
 }
 
 void Console::WaitForInput() {

@@ -59,9 +59,9 @@ class Console {
   void HandBack();
 
  private:
-  Capabilities AskTerminal();
+  void AskTerminal();
   // Takes replies until the attributes reply ends them, or the wait runs out.
-  void AwaitAttributes(Capabilities& capabilities);
+  void AwaitAttributes();
   // Reads at most `most` bytes (default: what the queue has room for).
   void ReadInput(std::optional<std::size_t> most = std::nullopt);
   void WaitForInput();
@@ -79,6 +79,9 @@ class Console {
   Terminal& terminal_;
   TerminalSession session_;
   KeyInput input_;
+  // What the terminal said: at start-up, then whatever comes late, taken in
+  // as it is read so that no reply is ever typed or lost.
+  Capabilities capabilities_;
   Screen screen_;
   std::string readBuffer_;  // kept between reads: no allocation per key
   bool bell_ = false;

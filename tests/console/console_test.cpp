@@ -269,6 +269,25 @@ TEST_F(InteractiveConsoleTest, StartTakesTheCursorWhereTheTerminalHasIt) {
   EXPECT_TRUE(Model().At(1, 1).foreign);  // untouched cells keep what they showed
 }
 
+TEST_F(InteractiveConsoleTest, RepliesThatComeLateAreNotTyped) {
+  // The terminal answers nothing in time, then all at once while a line
+  // is typed.
+  terminal.AnswerQueries(0, 0);
+  terminal.TypeAfter(std::chrono::milliseconds{500},
+                     "o\x1b[24;1R\x1b]11;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?62ck\r");
+  Start();
+  EXPECT_EQ(AskLine("Q"), "ok");
+}
+
+TEST_F(InteractiveConsoleTest, KeysTypedAfterAnAltBracketWhileStartUpWaitsArrive) {
+  terminal.Type("\x1b]");  // Alt+], while the terminal answers the start-up queries
+  terminal.TypeAfter(std::chrono::milliseconds{10}, "ab");
+  terminal.TypeAfter(std::chrono::milliseconds{10}, "\x1b[D");
+  terminal.TypeAfter(std::chrono::milliseconds{10}, "X\r");
+  Start();
+  EXPECT_EQ(AskLine("Q"), "aX");  // X over b: the Left came
+}
+
 TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynchronizedOutput) {
   const struct {
     std::string reply;
@@ -407,6 +426,24 @@ TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
   }
   EXPECT_EQ(tail.find("\x1b]104\a"), std::string::npos);
   EXPECT_EQ(count("\x1b]104\x1b\\"), 0u);
+}
+
+// A terminal that echoes the query, or answers with a name: what it gave is
+// no colour, and sending it back could ask again, for the shell to read.
+TEST(Colours, AReportedValueThatIsNoColourIsResetNotSentBack) {
+  OwnConsole run(Interactive(), "\x1b]4;1;?\a\x1b]4;4;blue\a\x1b]12;?\x1b\\\x1b]10;rgb:c5/c8/c6\a");
+  const std::string& out = run.terminal.Output();
+  run.terminal.TypeWhenIdle("\r");
+  AskLine("");  // the cursor's colour is set, to be given back
+  std::size_t before = out.size();
+  run.console->HandBack();
+  std::string tail = out.substr(before);
+  EXPECT_EQ(tail.find(";?"), std::string::npos) << testing::PrintToString(tail);
+  EXPECT_EQ(tail.find("blue"), std::string::npos) << testing::PrintToString(tail);
+  for (const char* reset : {"\x1b]104;1\a", "\x1b]104;4\a", "\x1b]112;\a"}) {
+    EXPECT_NE(tail.find(reset), std::string::npos) << testing::PrintToString(reset);
+  }
+  EXPECT_NE(tail.find("\x1b]10;rgb:c5/c8/c6\a"), std::string::npos);
 }
 
 TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBackAsFound) {

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.utf8 = data[0] & 1;
   options.lfIsEnter = data[0] & 2;
   options.expectCursorReport = data[0] & 4;
-  options.expectStringReply = data[0] & 8;
+  options.awaitingReplies = data[0] & 8;
+  options.stringReplies = !(data[0] & 16);
   std::uint8_t cutEvery = data[1];
   std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   std::vector<std::size_t> cuts;

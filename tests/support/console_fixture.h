@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console_state.h"
+#include "support/key_strings.h"
 #include "support/memory_terminal.h"
 
 namespace colordemo::test_support {
@@ -60,9 +61,5 @@ class ConsoleFixture : public ::testing::Test {
   std::optional<Console> console;
   std::optional<ConsoleInstallation> installation;
 };
-
-inline std::string Ext(int code) {
-  return std::string{'\0', static_cast<char>(code)};
-}
 
 }  // namespace colordemo::test_support

@@ -16,7 +16,10 @@ namespace colordemo {
 inline void PrintTo(const Keystroke& k, std::ostream* os) {
   *os << "{event " << static_cast<int>(k.event) << ", key";
   for (unsigned char c : k.keyString) *os << ' ' << static_cast<int>(c);
-  if (k.event == KeyEvent::kCursorReport) *os << ", at " << k.row << ';' << k.column;
+  if (k.event == KeyEvent::kReply) {
+    *os << ", reply " << static_cast<int>(k.reply.kind) << ' ' << k.reply.numbers[0] << ';'
+        << k.reply.numbers[1] << " \"" << k.reply.text << '"';
+  }
   if (k.event == KeyEvent::kMouse) {
     const Mouse& m = k.mouse;
     *os << ", button " << static_cast<int>(m.button) << " action " << static_cast<int>(m.action)

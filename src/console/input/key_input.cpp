@@ -5,8 +5,8 @@
 namespace colordemo {
 
 void KeyInput::ExpectReplies(bool expect) {
-  options_.expectCursorReport = expect;
-  options_.expectStringReply = expect;
+  if (expect) options_.expectCursorReport = true;
+  options_.awaitingReplies = expect;
   // The tail of a string cut at its cap is skipped only while replies are
   // read: past that it may be keys typed after a stray Alt+].
   if (!expect && options_.cutOff == CutOff::kString) options_.cutOff = CutOff::kNone;
@@ -69,10 +69,10 @@ void KeyInput::Decode() {
 
 void KeyInput::Accept(Keystroke keystroke) {
   switch (keystroke.event) {
-    case KeyEvent::kCursorReport:
     case KeyEvent::kReply:
-      // Only the start-up queries are waited for; a late reply is no key.
-      if (options_.expectStringReply) replies_.push_back(std::move(keystroke));
+      // A reply is never a key, however late it comes.
+      if (keystroke.reply.kind == ReplyKind::kCursorPosition) options_.expectCursorReport = false;
+      replies_.push_back(std::move(keystroke));
       return;
     case KeyEvent::kRelease:
       return;

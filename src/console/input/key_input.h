@@ -1,7 +1,8 @@
 // Key input as the bytes arrive: the bytes of a sequence not yet complete,
 // the wait that tells a lone ESC from the start of a sequence, the keyboard
 // queue and the count of key presses. Pure: the caller passes the time and
-// says when the input has ended; terminal replies are set aside, not queued.
+// says when the input has ended; terminal replies are set aside, not queued,
+// whenever they come.
 #pragma once
 
 #include <chrono>
@@ -26,8 +27,10 @@ class KeyInput {
 
   explicit KeyInput(DecodeOptions options = {}) : options_(options) {}
 
-  // While start-up queries are outstanding their replies are read as
-  // replies (a cursor report is not F3) and kept for TakeReplies.
+  // The start-up queries were sent (true), or their wait is over (false).
+  // The cursor position query stays outstanding until its report comes:
+  // until then CSI row;col R is that report, not F3. Replies are kept for
+  // TakeReplies whenever they come.
   void ExpectReplies(bool expect);
 
   // Bytes that arrived at `now`.

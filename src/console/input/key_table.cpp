@@ -7,27 +7,29 @@ namespace colordemo::key_table {
 
 namespace {
 
+using namespace key_codes;
+
 // Keys without a character code: PC extended codes plain, Shift, Ctrl, Alt.
-constexpr Codes kUp{Ext(72), Ext(72), Ext(141), Ext(152)};
-constexpr Codes kDown{Ext(80), Ext(80), Ext(145), Ext(160)};
-constexpr Codes kRight{Ext(77), Ext(77), Ext(116), Ext(157)};
-constexpr Codes kLeft{Ext(75), Ext(75), Ext(115), Ext(155)};
-constexpr Codes kHome{Ext(71), Ext(71), Ext(119), Ext(151)};
-constexpr Codes kEnd{Ext(79), Ext(79), Ext(117), Ext(159)};
-constexpr Codes kPgUp{Ext(73), Ext(73), Ext(132), Ext(153)};
-constexpr Codes kPgDn{Ext(81), Ext(81), Ext(118), Ext(161)};
-constexpr Codes kIns{Ext(82), Ext(82), Ext(146), Ext(162)};
-constexpr Codes kDel{Ext(83), Ext(83), Ext(147), Ext(163)};
-constexpr Codes kKeypad5{Ext(76), Ext(76), Ext(143), kNone};
-constexpr Codes kShiftTab{Ext(15), Ext(15), Ext(15), Ext(165)};
-constexpr Codes kF1{Ext(59), Ext(84), Ext(94), Ext(104)};
-constexpr Codes kF2{Ext(60), Ext(85), Ext(95), Ext(105)};
-constexpr Codes kF3{Ext(61), Ext(86), Ext(96), Ext(106)};
-constexpr Codes kF4{Ext(62), Ext(87), Ext(97), Ext(107)};
-constexpr Codes kF5{Ext(63), Ext(88), Ext(98), Ext(108)};
-constexpr Codes kF6{Ext(64), Ext(89), Ext(99), Ext(109)};
-constexpr Codes kF7{Ext(65), Ext(90), Ext(100), Ext(110)};
-constexpr Codes kF11{Ext(133), Ext(135), Ext(137), Ext(139)};
+constexpr Codes kUpKey{Ext(kUp), Ext(kUp), Ext(141), Ext(152)};
+constexpr Codes kDownKey{Ext(kDown), Ext(kDown), Ext(145), Ext(160)};
+constexpr Codes kRightKey{Ext(kRight), Ext(kRight), Ext(116), Ext(157)};
+constexpr Codes kLeftKey{Ext(kLeft), Ext(kLeft), Ext(115), Ext(155)};
+constexpr Codes kHomeKey{Ext(kHome), Ext(kHome), Ext(119), Ext(151)};
+constexpr Codes kEndKey{Ext(kEnd), Ext(kEnd), Ext(117), Ext(159)};
+constexpr Codes kPgUpKey{Ext(kPgUp), Ext(kPgUp), Ext(132), Ext(153)};
+constexpr Codes kPgDnKey{Ext(kPgDn), Ext(kPgDn), Ext(118), Ext(161)};
+constexpr Codes kInsKey{Ext(kIns), Ext(kIns), Ext(146), Ext(162)};
+constexpr Codes kDelKey{Ext(kDel), Ext(kDel), Ext(147), Ext(163)};
+constexpr Codes kKeypad5Key{Ext(kKeypad5), Ext(kKeypad5), Ext(143), kNone};
+constexpr Codes kShiftTabKey{Ext(kShiftTab), Ext(kShiftTab), Ext(kShiftTab), Ext(165)};
+constexpr Codes kF1Key{Ext(kF1), Ext(84), Ext(94), Ext(104)};
+constexpr Codes kF2Key{Ext(kF2), Ext(85), Ext(95), Ext(105)};
+constexpr Codes kF3Key{Ext(kF3), Ext(86), Ext(96), Ext(106)};
+constexpr Codes kF4Key{Ext(kF4), Ext(87), Ext(97), Ext(107)};
+constexpr Codes kF5Key{Ext(kF5), Ext(88), Ext(98), Ext(108)};
+constexpr Codes kF6Key{Ext(kF6), Ext(89), Ext(99), Ext(109)};
+constexpr Codes kF7Key{Ext(kF7), Ext(90), Ext(100), Ext(110)};
+constexpr Codes kF11Key{Ext(kF11), Ext(135), Ext(137), Ext(139)};
 constexpr Codes kModifierKey{kModifier, kModifier, kModifier, kModifier};
 constexpr Codes kFixed(int code) {
   return {code, code, code, code};
@@ -53,31 +55,31 @@ constexpr Row kRows[] = {
     // and from most terminals, SS3 in application mode (xterm, VT100). xterm
     // adds modifiers as CSI 1;m X (some terminals drop the 1, or put m after
     // SS3).
-    {kBoth, kAny, kAny, 'A', kUp, 0},
-    {kBoth, kAny, kAny, 'B', kDown, 0},
-    {kBoth, kAny, kAny, 'C', kRight, 0},
-    {kBoth, kAny, kAny, 'D', kLeft, 0},
-    {kBoth, kAny, kAny, 'H', kHome, 0},
-    {kBoth, kAny, kAny, 'F', kEnd, 0},
-    {kBoth, kAny, kAny, 'E', kKeypad5, 0},  // xterm's keypad Begin
-    {kBoth, kAny, kAny, 'Z', kShiftTab, 0},
+    {kBoth, kAny, kAny, 'A', kUpKey, 0},
+    {kBoth, kAny, kAny, 'B', kDownKey, 0},
+    {kBoth, kAny, kAny, 'C', kRightKey, 0},
+    {kBoth, kAny, kAny, 'D', kLeftKey, 0},
+    {kBoth, kAny, kAny, 'H', kHomeKey, 0},
+    {kBoth, kAny, kAny, 'F', kEndKey, 0},
+    {kBoth, kAny, kAny, 'E', kKeypad5Key, 0},  // xterm's keypad Begin
+    {kBoth, kAny, kAny, 'Z', kShiftTabKey, 0},
     // F1-F4: SS3 P-S from xterm (VT100's PF keys), CSI 1;m P-S with modifiers.
-    {kBoth, kAny, kAny, 'P', kF1, 0},
-    {kBoth, kAny, kAny, 'Q', kF2, 0},
-    {kBoth, kAny, kAny, 'R', kF3, 0},
-    {kBoth, kAny, kAny, 'S', kF4, 0},
-    {kCsi, kAny, kAny, 'G', kKeypad5, 0},  // Linux console
+    {kBoth, kAny, kAny, 'P', kF1Key, 0},
+    {kBoth, kAny, kAny, 'Q', kF2Key, 0},
+    {kBoth, kAny, kAny, 'R', kF3Key, 0},
+    {kBoth, kAny, kAny, 'S', kF4Key, 0},
+    {kCsi, kAny, kAny, 'G', kKeypad5Key, 0},  // Linux console
     // rxvt: Shift+arrows as CSI a-d, Ctrl+arrows as SS3 a-d.
-    {kCsi, kAny, kAny, 'a', kUp, kShift},
-    {kCsi, kAny, kAny, 'b', kDown, kShift},
-    {kCsi, kAny, kAny, 'c', kRight, kShift},
-    {kCsi, kAny, kAny, 'd', kLeft, kShift},
-    {kSs3, kAny, kAny, 'a', kUp, kCtrl},
-    {kSs3, kAny, kAny, 'b', kDown, kCtrl},
-    {kSs3, kAny, kAny, 'c', kRight, kCtrl},
-    {kSs3, kAny, kAny, 'd', kLeft, kCtrl},
+    {kCsi, kAny, kAny, 'a', kUpKey, kShift},
+    {kCsi, kAny, kAny, 'b', kDownKey, kShift},
+    {kCsi, kAny, kAny, 'c', kRightKey, kShift},
+    {kCsi, kAny, kAny, 'd', kLeftKey, kShift},
+    {kSs3, kAny, kAny, 'a', kUpKey, kCtrl},
+    {kSs3, kAny, kAny, 'b', kDownKey, kCtrl},
+    {kSs3, kAny, kAny, 'c', kRightKey, kCtrl},
+    {kSs3, kAny, kAny, 'd', kLeftKey, kCtrl},
     // Application keypad (xterm, VT100): Enter and * + , - . / 0-9.
-    {kSs3, kAny, kAny, 'M', kFixed(13), 0},
+    {kSs3, kAny, kAny, 'M', kFixed(kEnter), 0},
     {kSs3, kAny, kAny, 'j', kFixed('*'), 0},
     {kSs3, kAny, kAny, 'k', kFixed('+'), 0},
     {kSs3, kAny, kAny, 'l', kFixed(','), 0},
@@ -95,29 +97,29 @@ constexpr Row kRows[] = {
     {kSs3, kAny, kAny, 'x', kFixed('8'), 0},
     {kSs3, kAny, kAny, 'y', kFixed('9'), 0},
     // Linux console F1-F5.
-    {kLinux, kAny, kAny, 'A', kF1, 0},
-    {kLinux, kAny, kAny, 'B', kF2, 0},
-    {kLinux, kAny, kAny, 'C', kF3, 0},
-    {kLinux, kAny, kAny, 'D', kF4, 0},
-    {kLinux, kAny, kAny, 'E', kF5, 0},
+    {kLinux, kAny, kAny, 'A', kF1Key, 0},
+    {kLinux, kAny, kAny, 'B', kF2Key, 0},
+    {kLinux, kAny, kAny, 'C', kF3Key, 0},
+    {kLinux, kAny, kAny, 'D', kF4Key, 0},
+    {kLinux, kAny, kAny, 'E', kF5Key, 0},
     // VT220-style numbered keys, CSI n;m ~ (xterm, rxvt, Linux console,
     // screen, tmux). Home and End: 1 and 4 from the Linux console, screen
     // and tmux, 7 and 8 from rxvt.
-    {kCsi, 1, 1, '~', kHome, 0},
-    {kCsi, 2, 2, '~', kIns, 0},
-    {kCsi, 3, 3, '~', kDel, 0},
-    {kCsi, 4, 4, '~', kEnd, 0},
-    {kCsi, 5, 5, '~', kPgUp, 0},
-    {kCsi, 6, 6, '~', kPgDn, 0},
-    {kCsi, 7, 7, '~', kHome, 0},
-    {kCsi, 8, 8, '~', kEnd, 0},
-    {kCsi, 11, 15, '~', kF1, 0},  // 11-14 from rxvt and older xterms
-    {kCsi, 17, 21, '~', kF6, 0},
-    {kCsi, 23, 24, '~', kF11, 0},
+    {kCsi, 1, 1, '~', kHomeKey, 0},
+    {kCsi, 2, 2, '~', kInsKey, 0},
+    {kCsi, 3, 3, '~', kDelKey, 0},
+    {kCsi, 4, 4, '~', kEndKey, 0},
+    {kCsi, 5, 5, '~', kPgUpKey, 0},
+    {kCsi, 6, 6, '~', kPgDnKey, 0},
+    {kCsi, 7, 7, '~', kHomeKey, 0},
+    {kCsi, 8, 8, '~', kEndKey, 0},
+    {kCsi, 11, 15, '~', kF1Key, 0},  // 11-14 from rxvt and older xterms
+    {kCsi, 17, 21, '~', kF6Key, 0},
+    {kCsi, 23, 24, '~', kF11Key, 0},
     // The Linux console's and rxvt's F13-F20 are Shift+F3 ... F10.
-    {kCsi, 25, 26, '~', kF3, kShift},
-    {kCsi, 28, 29, '~', kF5, kShift},
-    {kCsi, 31, 34, '~', kF7, kShift},
+    {kCsi, 25, 26, '~', kF3Key, kShift},
+    {kCsi, 28, 29, '~', kF5Key, kShift},
+    {kCsi, 31, 34, '~', kF7Key, kShift},
     // Terminal answers that are no key: focus in and out (xterm's focus
     // reports), status and mode reports.
     {kCsi, kAny, kAny, 'I', kFixed(kReply), 0},
@@ -126,11 +128,11 @@ constexpr Row kRows[] = {
     {kCsi, kAny, kAny, 'y', kFixed(kReply), 0},
     // The kitty keyboard protocol, CSI code;mods u (kitty, foot, WezTerm,
     // Ghostty): functional keys by code.
-    {kCsi, 27, 27, 'u', {27, 27, 27, Ext(1)}, 0},                 // Esc
-    {kCsi, 13, 13, 'u', {13, 13, 13, Ext(28)}, 0},                // Enter
-    {kCsi, 9, 9, 'u', {9, Ext(15), Ext(148), Ext(165)}, 0},       // Tab
-    {kCsi, 127, 127, 'u', {8, 8, 127, Ext(14)}, 0},               // Backspace
-    {kCsi, 8, 8, 'u', {kNone, kNone, kNone, Ext(14)}, 0},         // ESC BS: Alt+Backspace
+    {kCsi, 27, 27, 'u', {kEsc, kEsc, kEsc, Ext(1)}, 0},                // Esc
+    {kCsi, 13, 13, 'u', {kEnter, kEnter, kEnter, Ext(28)}, 0},         // Enter
+    {kCsi, 9, 9, 'u', {kTab, Ext(kShiftTab), Ext(148), Ext(165)}, 0},  // Tab
+    {kCsi, 127, 127, 'u', {kBackspace, kBackspace, 127, Ext(14)}, 0},  // Backspace
+    {kCsi, 8, 8, 'u', {kNone, kNone, kNone, Ext(14)}, 0},              // ESC BS: Alt+Backspace
     {kCsi, 57441, 57454, 'u', kModifierKey, 0},                   // Shift ... ISO Level 5 Shift
     {kCsi, 57358, 57360, 'u', kModifierKey, 0},                   // Caps, Scroll and Num Lock
     {kCsi, 57362, 57362, 'u', {kNone, kNone, kBreak, kNone}, 0},  // Pause
@@ -140,20 +142,20 @@ constexpr Row kRows[] = {
     {kCsi, 57411, 57411, 'u', kKeypadChar('*'), 0},
     {kCsi, 57412, 57412, 'u', kKeypadChar('-'), 0},
     {kCsi, 57413, 57413, 'u', kKeypadChar('+'), 0},
-    {kCsi, 57414, 57414, 'u', kKeypadChar(13), 0},
+    {kCsi, 57414, 57414, 'u', kKeypadChar(kEnter), 0},
     {kCsi, 57415, 57415, 'u', kKeypadChar('='), 0},
     {kCsi, 57416, 57416, 'u', kKeypadChar(','), 0},
-    {kCsi, 57417, 57417, 'u', kLeft, 0},  // the keypad's grey-key twins
-    {kCsi, 57418, 57418, 'u', kRight, 0},
-    {kCsi, 57419, 57419, 'u', kUp, 0},
-    {kCsi, 57420, 57420, 'u', kDown, 0},
-    {kCsi, 57421, 57421, 'u', kPgUp, 0},
-    {kCsi, 57422, 57422, 'u', kPgDn, 0},
-    {kCsi, 57423, 57423, 'u', kHome, 0},
-    {kCsi, 57424, 57424, 'u', kEnd, 0},
-    {kCsi, 57425, 57425, 'u', kIns, 0},
-    {kCsi, 57426, 57426, 'u', kDel, 0},
-    {kCsi, 57427, 57427, 'u', kKeypad5, 0},
+    {kCsi, 57417, 57417, 'u', kLeftKey, 0},  // the keypad's grey-key twins
+    {kCsi, 57418, 57418, 'u', kRightKey, 0},
+    {kCsi, 57419, 57419, 'u', kUpKey, 0},
+    {kCsi, 57420, 57420, 'u', kDownKey, 0},
+    {kCsi, 57421, 57421, 'u', kPgUpKey, 0},
+    {kCsi, 57422, 57422, 'u', kPgDnKey, 0},
+    {kCsi, 57423, 57423, 'u', kHomeKey, 0},
+    {kCsi, 57424, 57424, 'u', kEndKey, 0},
+    {kCsi, 57425, 57425, 'u', kInsKey, 0},
+    {kCsi, 57426, 57426, 'u', kDelKey, 0},
+    {kCsi, 57427, 57427, 'u', kKeypad5Key, 0},
     // Character keys by code point, for the kitty protocol and for ESC c
     // (Alt+c from terminals whose Alt sends ESC: xterm, rxvt, most others).
     // Alt gives the key's scan code on a PC, Ctrl a control character.
@@ -250,22 +252,6 @@ int Match::Code(int number, int modifiers) const {
   int code = Select(row->codes, modifiers | forced);
   bool stepped = code >= 0 && row->first != kAnyNumber;
   return stepped ? code + (number - row->first) : code;
-}
-
-Keystroke KeyFor(int code) {
-  switch (code) {
-    case kBreak:
-      return Keystroke{KeyEvent::kBreak, {}};
-    case kModifier:
-      return Keystroke{KeyEvent::kModifier, {}};
-    case kReply:
-      return Keystroke{KeyEvent::kReply, {}};
-    default:
-      break;
-  }
-  if (code >= Ext(0)) return Keystroke{KeyEvent::kKey, ExtendedKey(code - Ext(0))};
-  if (code >= 0) return Keystroke{KeyEvent::kKey, PlainKey(code)};
-  return Keystroke{KeyEvent::kKey, {}};
 }
 
 }  // namespace colordemo::key_table

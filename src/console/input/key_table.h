@@ -1,13 +1,16 @@
-// The key map: which terminal sequence is which PC key. One table for every
-// family of sequences; keys.cpp parses the bytes, this names the key.
+// The key map: which terminal sequence is which PC key code. One table for
+// every family of sequences; keys.cpp parses the bytes and makes the
+// keystroke, this names the key.
 #pragma once
 
-#include "console/input/keys.h"
+#include "console/input/key_codes.h"
 
 namespace colordemo::key_table {
 
 // xterm's modifier bits: its modifier parameter less one.
 enum Modifier { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
+
+using key_codes::Ext;
 
 // A key's code: a character code 0-255, Ext(n) for extended code n, or one
 // of these.
@@ -18,9 +21,6 @@ enum Code : int {
   kText = -4,      // the character the key typed (the caller knows it)
   kReply = -5,     // a terminal's answer, not a key
 };
-constexpr int Ext(int code) {
-  return 0x100 + code;
-}
 
 // A key's codes plain and with Shift, Ctrl or Alt.
 struct Codes {
@@ -57,8 +57,5 @@ Match Find(Introducer introducer, int number, char final);
 
 // The PC applies one modifier to a combination: Alt before Ctrl before Shift.
 int Select(const Codes& codes, int modifiers);
-
-// The keystroke of a code; kText gives an empty key string.
-Keystroke KeyFor(int code);
 
 }  // namespace colordemo::key_table

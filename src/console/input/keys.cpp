@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "console/input/key_codes.h"
 #include "console/input/key_table.h"
 #include "console/screen/cp437.h"
 
@@ -13,7 +14,6 @@ namespace {
 using key_table::Introducer;
 using key_table::kAlt;
 using key_table::kCtrl;
-using key_table::KeyFor;
 using key_table::kMeta;
 using key_table::kShift;
 
@@ -25,8 +25,9 @@ Keystroke Key(std::string keyString) {
 Keystroke NoKey() {
   return Key({});
 }
-Keystroke Reply() {
-  return Keystroke{KeyEvent::kReply, {}};
+// A terminal's answer; by default one that nothing reads.
+Keystroke Answer(Reply reply = {}) {
+  return Keystroke{KeyEvent::kReply, {}, {}, std::move(reply)};
 }
 Keystroke Release() {
   return Keystroke{KeyEvent::kRelease, {}};
@@ -43,6 +44,23 @@ Decoded Cut(std::size_t consumed, Keystroke keystroke, CutOff cutOff) {
 }
 Decoded Skipped(std::size_t consumed, CutOff goesOn) {
   return Decoded{consumed, {}, true, goesOn};
+}
+
+// The keystroke of a key table code; kText gives an empty key string.
+Keystroke KeyFor(int code) {
+  switch (code) {
+    case key_table::kBreak:
+      return Keystroke{KeyEvent::kBreak, {}};
+    case key_table::kModifier:
+      return Keystroke{KeyEvent::kModifier, {}};
+    case key_table::kReply:
+      return Answer();
+    default:
+      break;
+  }
+  if (code >= key_codes::Ext(0)) return Key(ExtendedKey(code - key_codes::Ext(0)));
+  if (code >= 0) return Key(PlainKey(code));
+  return NoKey();
 }
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8.
@@ -133,7 +151,7 @@ Keystroke KittyKey(const Numbers& n) {
 // motion, 64 the wheel, 128 buttons 8-11. Anything out of range is no
 // report, and is swallowed as a reply would be.
 Keystroke MouseKey(int value, int column, int row, bool released) {
-  if (value < 0 || value > 255 || column < 1 || row < 1) return Reply();
+  if (value < 0 || value > 255 || column < 1 || row < 1) return Answer();
   using Button = Mouse::Button;
   using Action = Mouse::Action;
   static constexpr Button kButtons[] = {Button::kLeft, Button::kMiddle, Button::kRight,
@@ -147,7 +165,7 @@ Keystroke MouseKey(int value, int column, int row, bool released) {
                   : released || buttonless ? Action::kRelease
                                            : Action::kPress;
   Mouse mouse{button, action, row, column, (value & 4) != 0, (value & 8) != 0, (value & 16) != 0};
-  return Keystroke{KeyEvent::kMouse, {}, 0, 0, mouse};
+  return Keystroke{KeyEvent::kMouse, {}, mouse};
 }
 
 // SGR (CSI < b;x;y M or m) and urxvt (CSI b;x;y M, b plus 32) reports.
@@ -156,7 +174,7 @@ Keystroke MouseFromNumbers(const Numbers& n, int offset, bool released) {
   for (std::size_t i = 0; i < n.size(); ++i) {
     wellFormed = wellFormed && n.parts[i] == 1 && n.present[i][0];
   }
-  if (!wellFormed) return Reply();
+  if (!wellFormed) return Answer();
   return MouseKey(n[0] - offset, n[1], n[2], released);
 }
 
@@ -165,9 +183,9 @@ Keystroke MouseFromNumbers(const Numbers& n, int offset, bool released) {
 Decoded DecodeX10Mouse(std::string_view bytes, bool noMoreBytes) {
   constexpr std::size_t kLength = 6;
   for (std::size_t i = 3; i < kLength; ++i) {
-    if (i == bytes.size()) return noMoreBytes ? Done(i, Reply()) : NeedMore();
+    if (i == bytes.size()) return noMoreBytes ? Done(i, Answer()) : NeedMore();
     // A control byte is no part of a report: it ends it and is read anew.
-    if (static_cast<unsigned char>(bytes[i]) < 0x20) return Done(i, Reply());
+    if (static_cast<unsigned char>(bytes[i]) < 0x20) return Done(i, Answer());
   }
   auto value = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };
   return Done(kLength, MouseKey(value(3), value(4), value(5), false));
@@ -181,14 +199,14 @@ Keystroke InterpretCsi(const Csi& csi, const DecodeOptions& options) {
   }
   if (marker == '?' || marker == '>' || marker == '<' || marker == '=' ||
       !csi.intermediates.empty()) {
-    return Reply();
+    return Answer(ControlSequenceReply(csi.params, csi.intermediates, csi.final));
   }
   Numbers n(csi.params);
   if (csi.final == 'u') return KittyKey(n);
   if (csi.final == 'M') return MouseFromNumbers(n, 32, false);
   if (n.Part(1, 1, 1) == 3) return Release();  // kitty: a key let go
   if (csi.final == 'R' && options.expectCursorReport && n.size() == 2) {
-    return Keystroke{KeyEvent::kCursorReport, {}, n[0], n[1]};
+    return Answer(Reply{ReplyKind::kCursorPosition, {n[0], n[1]}, {}});
   }
   key_table::Match match = key_table::Find(Introducer::kCsi, n[0], csi.final);
   if (match.row == nullptr) return NoKey();
@@ -209,6 +227,7 @@ Decoded DecodeCsi(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
   }
   std::size_t i = 2;
   std::size_t paramsEnd = 0;
+  bool malformed = false;
   // A sequence that has not ended within kMaxSequence bytes is cut there,
   // however the bytes arrived, and the rest of it skipped.
   for (; i < bytes.size() && i < kMaxSequence; ++i) {
@@ -221,7 +240,14 @@ Decoded DecodeCsi(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
       return Done(i + 1, InterpretCsi({bytes.substr(2, i - 2), {}, '$'}, options));
     }
     if (c >= 0x20 && c <= 0x2F) continue;
+    // A parameter byte after an intermediate: as in a terminal's parser,
+    // the sequence is ignored through its final byte.
+    if (c >= 0x30 && c <= 0x3F) {
+      malformed = true;
+      continue;
+    }
     if (c >= 0x40 && c <= 0x7E) {
+      if (malformed) return Skipped(i + 1, CutOff::kNone);
       Csi csi{bytes.substr(2, paramsEnd - 2), bytes.substr(paramsEnd, i - paramsEnd),
               static_cast<char>(c)};
       Keystroke keystroke = InterpretCsi(csi, options);
@@ -233,7 +259,7 @@ Decoded DecodeCsi(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
   }
   // Unfinished: a private marker makes it a terminal's answer, else an unknown key.
   bool answer = bytes.size() > 2 && bytes[2] >= '<' && bytes[2] <= '?';
-  Keystroke unfinished = answer ? Reply() : NoKey();
+  Keystroke unfinished = answer ? Answer() : NoKey();
   if (i == kMaxSequence) return Cut(kMaxSequence, unfinished, CutOff::kControlSequence);
   if (noMoreBytes) return bytes.size() == 2 ? Done(2, AltKey('[')) : Done(bytes.size(), unfinished);
   return NeedMore();
@@ -255,22 +281,36 @@ Decoded DecodeSs3(std::string_view bytes, bool noMoreBytes) {
   return Done(i + 1, KeyFor(match.Code(0, ModifierBits(modifier))));
 }
 
-// OSC, DCS and APC strings end with ST (ESC \) or BEL.
-Decoded DecodeStringReply(std::string_view bytes, bool noMoreBytes) {
+// OSC, DCS and APC strings end with ST (ESC \) or BEL. Only a whole one is
+// a reply, unless start-up is waiting for replies: a person's Alt+] is no
+// string, and what follows it is typed.
+Decoded DecodeString(std::string_view bytes, bool noMoreBytes, const DecodeOptions& options) {
   constexpr std::size_t kMaxString = 512;
+  auto cutShort = [&](std::size_t consumed) {
+    return options.awaitingReplies ? Done(consumed, Answer())
+                                   : Done(2, AltKey(static_cast<unsigned char>(bytes[1])));
+  };
   for (std::size_t i = 2; i < bytes.size() && i < kMaxString; ++i) {
     std::size_t end = 0;
     if (bytes[i] == '\a') end = i + 1;
     if (bytes[i] == kEsc) {
       // An ESC may be the first half of ST, even as the last byte within
-      // the cap: the next byte decides.
-      if (i + 1 == bytes.size()) return noMoreBytes ? Done(bytes.size(), Reply()) : NeedMore();
-      if (bytes[i + 1] == '\\') end = i + 2;
+      // the cap: the next byte decides. Any other ESC ends the string, as in
+      // a terminal's parser, and starts a sequence of its own.
+      if (i + 1 == bytes.size() && !noMoreBytes) return NeedMore();
+      if (i + 1 == bytes.size() || bytes[i + 1] != '\\') return cutShort(i);
+      end = i + 2;
     }
-    if (end != 0) return Done(end, Keystroke{KeyEvent::kReply, std::string(bytes.substr(0, end))});
+    if (end != 0) {
+      Keystroke reply = Answer(StringReply(bytes[1], bytes.substr(2, i - 2)));
+      reply.keyString = bytes.substr(0, end);
+      return Done(end, std::move(reply));
+    }
   }
-  if (bytes.size() >= kMaxString) return Cut(kMaxString, Reply(), CutOff::kString);
-  if (noMoreBytes) return Done(bytes.size(), Reply());
+  if (bytes.size() >= kMaxString) {
+    return options.awaitingReplies ? Cut(kMaxString, Answer(), CutOff::kString) : cutShort(0);
+  }
+  if (noMoreBytes) return cutShort(bytes.size());
   return NeedMore();
 }
 
@@ -282,12 +322,12 @@ std::optional<Decoded> SkipTail(std::string_view bytes, CutOff cutOff, bool noMo
     if (cutOff == CutOff::kString) {
       if (c == '\a') return Skipped(i + 1, CutOff::kNone);
       if (c != kEsc) continue;
-      if (i + 1 < bytes.size()) {
-        if (bytes[i + 1] == '\\') return Skipped(i + 2, CutOff::kNone);
-        continue;
+      if (i + 1 == bytes.size() && !noMoreBytes) {
+        return i == 0 ? NeedMore() : Skipped(i, cutOff);  // is '\' next?
       }
-      if (noMoreBytes) break;
-      return i == 0 ? NeedMore() : Skipped(i, cutOff);  // ESC last: is '\' next?
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\\') return Skipped(i + 2, CutOff::kNone);
+      // Not ST: the string ended, and the ESC starts a sequence of its own.
+      return i == 0 ? std::nullopt : std::optional(Skipped(i, CutOff::kNone));
     }
     // A control sequence goes on through parameter and intermediate bytes
     // to its final byte; any other byte ends it and is a key of its own.
@@ -328,8 +368,8 @@ Decoded DecodeUtf8(std::string_view bytes, bool noMoreBytes) {
 
 Keystroke PlainByte(unsigned char c, const DecodeOptions& options) {
   if (c == 0) return Key(ExtendedKey(3));  // Ctrl+2
-  if (c == '\n') return Key(PlainKey(options.lfIsEnter ? 13 : 10));
-  if (c == 0x7F) return Key(PlainKey(8));  // Backspace
+  if (c == '\n') return Key(PlainKey(options.lfIsEnter ? key_codes::kEnter : 10));
+  if (c == 0x7F) return Key(PlainKey(key_codes::kBackspace));
   return Key(PlainKey(c));
 }
 
@@ -362,7 +402,7 @@ Decoded DecodeKey(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
     return Done(1, code ? Key(PlainKey(*code)) : NoKey());
   }
   if (first != kEsc) return Done(1, PlainByte(first, options));
-  if (bytes.size() == 1) return noMoreBytes ? Done(1, Key(PlainKey(27))) : NeedMore();
+  if (bytes.size() == 1) return noMoreBytes ? Done(1, Key(PlainKey(key_codes::kEsc))) : NeedMore();
   auto second = static_cast<unsigned char>(bytes[1]);
   switch (second) {
     case '[':
@@ -370,11 +410,11 @@ Decoded DecodeKey(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
     case 'O':
       return DecodeSs3(bytes, noMoreBytes);
     case kEsc:
-      return Done(1, Key(PlainKey(27)));  // Esc pressed twice
+      return Done(1, Key(PlainKey(key_codes::kEsc)));  // Esc pressed twice
     case 'P':
     case ']':
     case '_':
-      if (options.expectStringReply) return DecodeStringReply(bytes, noMoreBytes);
+      if (options.stringReplies) return DecodeString(bytes, noMoreBytes, options);
       break;
     default:
       break;

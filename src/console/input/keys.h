@@ -9,25 +9,24 @@
 #include <vector>
 
 #include "console/input/mouse.h"
+#include "console/input/reply.h"
 
 namespace colordemo {
 
 enum class KeyEvent {
-  kKey,           // a key press; its key string may be empty (a key the PC has no code for)
-  kBreak,         // Ctrl+Break
-  kModifier,      // Shift, Ctrl, Alt or a lock key pressed alone
-  kRelease,       // a key let go, or a modifier key repeating: not a press
-  kCursorReport,  // the terminal's answer to a cursor position query
-  kReply,         // any other terminal answer; not a key
-  kMouse,         // a mouse report: not a key press
+  kKey,       // a key press; its key string may be empty (a key the PC has no code for)
+  kBreak,     // Ctrl+Break
+  kModifier,  // Shift, Ctrl, Alt or a lock key pressed alone
+  kRelease,   // a key let go, or a modifier key repeating: not a press
+  kReply,     // a terminal's answer: not a key
+  kMouse,     // a mouse report: not a key press
 };
 
 struct Keystroke {
   KeyEvent event = KeyEvent::kKey;
-  std::string keyString;
-  int row = 0;  // kCursorReport only
-  int column = 0;
-  Mouse mouse{};  // kMouse only
+  std::string keyString;  // kReply: the answer's bytes as they came
+  Mouse mouse{};          // kMouse only
+  Reply reply{};          // kReply only
 
   bool IsKeyPress() const {
     return event == KeyEvent::kKey || event == KeyEvent::kBreak || event == KeyEvent::kModifier;
@@ -39,17 +38,23 @@ struct Keystroke {
 enum class CutOff : unsigned char { kNone, kString, kControlSequence };
 
 struct DecodeOptions {
-  bool utf8 = true;                 // multi-byte characters are UTF-8, else Latin-1
-  bool lfIsEnter = false;           // input from a pipe or file: lines end with LF
-  bool expectCursorReport = false;  // read CSI row;col R as a report, not as F3
-  bool expectStringReply = false;   // read ESC P / ESC ] / ESC _ as a reply, not as Alt+key
-  CutOff cutOff = CutOff::kNone;    // the bytes go on a sequence cut at its cap
+  bool utf8 = true;        // multi-byte characters are UTF-8, else Latin-1
+  bool lfIsEnter = false;  // input from a pipe or file: lines end with LF
+  // The terminal was asked: a whole ESC P / ESC ] / ESC _ string, with its
+  // terminator, is a reply whenever it comes, not Alt+key and typed text.
+  bool stringReplies = true;
+  // A cursor position query is outstanding: CSI row;col R is its report, not F3.
+  bool expectCursorReport = false;
+  // The start-up queries are outstanding: a string cut short (unfinished
+  // or past its cap) is a reply broken off too, not Alt+key.
+  bool awaitingReplies = false;
+  CutOff cutOff = CutOff::kNone;  // the bytes go on a sequence cut at its cap
 };
 
 struct Decoded {
   std::size_t consumed = 0;  // 0: the bytes so far are the start of a longer sequence
   Keystroke keystroke;
-  bool skipped = false;           // the bytes were the tail of a cut sequence: no keystroke
+  bool skipped = false;  // no keystroke: the tail of a cut sequence, or a malformed one ignored
   CutOff cutOff = CutOff::kNone;  // pass on as DecodeOptions::cutOff with the next bytes
 };
 

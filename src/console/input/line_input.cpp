@@ -1,14 +1,10 @@
 #include "console/input/line_input.h"
 
+#include "console/input/key_codes.h"
+
 namespace colordemo {
 
-namespace {
-
-constexpr int kEnterKey = 13, kBackspace = 8, kEscKey = 27, kCtrlC = 3;
-constexpr int kHomeKey = 71, kLeftKey = 75, kRightKey = 77, kEndKey = 79, kInsKey = 82,
-              kDelKey = 83;
-
-}  // namespace
+using namespace key_codes;
 
 EditResult LineEditor::Apply(std::string_view keyString) {
   if (keyString.size() == 2 && keyString[0] == '\0') {
@@ -17,7 +13,7 @@ EditResult LineEditor::Apply(std::string_view keyString) {
   if (keyString.size() != 1) return EditResult::kBeep;
   auto code = static_cast<unsigned char>(keyString[0]);
   switch (code) {
-    case kEnterKey:
+    case kEnter:
       return EditResult::kEnter;
     case kCtrlC:
       return EditResult::kBreak;
@@ -28,7 +24,7 @@ EditResult LineEditor::Apply(std::string_view keyString) {
         line_.erase(0, 1);
       }
       return EditResult::kChanged;
-    case kEscKey:
+    case kEsc:
       line_.clear();
       cursor_ = 0;
       return EditResult::kChanged;
@@ -53,23 +49,23 @@ EditResult LineEditor::Type(char ch) {
 
 EditResult LineEditor::Extended(int code) {
   switch (code) {
-    case kLeftKey:
+    case kLeft:
       if (cursor_ > 0) --cursor_;
       return EditResult::kChanged;
-    case kRightKey:
+    case kRight:
       if (cursor_ == line_.size()) return Type(' ');  // as if a blank were typed
       ++cursor_;
       return EditResult::kChanged;
-    case kHomeKey:
+    case kHome:
       cursor_ = 0;
       return EditResult::kChanged;
-    case kEndKey:
+    case kEnd:
       cursor_ = line_.size();
       return EditResult::kChanged;
-    case kInsKey:
+    case kIns:
       insert_ = !insert_;
       return EditResult::kChanged;
-    case kDelKey:
+    case kDel:
       if (cursor_ < line_.size()) line_.erase(cursor_, 1);
       return EditResult::kChanged;
     default:

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/input/keys.h"
+#include "console/input/reply.h"
 
 namespace colordemo {
 
@@ -35,7 +35,8 @@ struct Capabilities {
   bool operator==(const Capabilities&) const = default;
 };
 
-// Takes one decoded reply (a cursor report or a reply) into `capabilities`.
-void TakeReply(Capabilities& capabilities, const Keystroke& reply);
+// Takes one decoded reply into `capabilities`; one it has no use for
+// changes nothing.
+void TakeReply(Capabilities& capabilities, const Reply& reply);
 
 }  // namespace colordemo

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/key_strings.h"
+
 namespace colordemo {
 namespace {
 
 using std::chrono::milliseconds;
 
-std::string Ext(int code) {
-  return std::string{'\0', static_cast<char>(code)};
-}
+using test_support::Ext;
 
 class KeyInputTest : public testing::Test {
  protected:
@@ -66,24 +66,64 @@ TEST_F(KeyInputTest, TheEndOfInputDecidesWhatIsPending) {
   EXPECT_TRUE(input.Exhausted());
 }
 
-TEST_F(KeyInputTest, RepliesAreSetAsideOnlyWhileTheyAreExpected) {
+TEST_F(KeyInputTest, RepliesAreSetAsideWheneverTheyCome) {
   input.ExpectReplies(true);
   input.Feed("x\x1b[3;7R\x1b[?62cy", now);
   EXPECT_EQ(Keys(), (std::vector<std::string>{"x", "y"}));
   std::vector<Keystroke> replies = input.TakeReplies();
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies[0].event, KeyEvent::kCursorReport);
-  EXPECT_EQ(replies[0].row, 3);
-  EXPECT_EQ(replies[0].column, 7);
+  EXPECT_EQ(replies[0].event, KeyEvent::kReply);
+  EXPECT_EQ(replies[0].reply, (Reply{ReplyKind::kCursorPosition, {3, 7}, {}}));
   EXPECT_EQ(replies[1].keyString, "\x1b[?62c");
   EXPECT_TRUE(input.TakeReplies().empty());
 
-  // Afterwards a late attributes reply is dropped, and the cursor-report
-  // shape is F3 with Ctrl.
+  // Afterwards a late attributes reply is still no key; the cursor's
+  // report is in, so its shape is F3 with Ctrl.
   input.ExpectReplies(false);
   input.Feed("\x1b[?62c\x1b[1;5R", now);
-  EXPECT_TRUE(input.TakeReplies().empty());
+  replies = input.TakeReplies();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].reply.kind, ReplyKind::kDeviceAttributes);
   EXPECT_EQ(Keys(), std::vector<std::string>{Ext(96)});
+}
+
+TEST_F(KeyInputTest, RepliesThatComeAfterTheWaitAreStillRepliesNotKeys) {
+  input.ExpectReplies(true);
+  input.ExpectReplies(false);  // the wait ran out with nothing answered
+  input.Feed("a\x1b]4;1;rgb:aaaa/0000/0000\a\x1bP1$r2 q\x1b\\\x1b[24;1Rb", now);
+  // The cursor's report has come: Shift+F3 is a key again.
+  input.Feed("\x1b[1;2R", now);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"a", "b", Ext(86)}));
+  std::vector<ReplyKind> kinds;
+  for (const Keystroke& k : input.TakeReplies()) kinds.push_back(k.reply.kind);
+  EXPECT_EQ(kinds, (std::vector<ReplyKind>{ReplyKind::kColour, ReplyKind::kStatusString,
+                                           ReplyKind::kCursorPosition}));
+}
+
+TEST_F(KeyInputTest, AltWithTheKeyOfAStringIsThatKeyOnceNothingEndsTheString) {
+  // Alt+] and Alt+P alone, and with keys typed after them in one read.
+  // Alt+] has no PC code: a key press with an empty key string.
+  const struct {
+    std::string bytes;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"\x1b]", {""}},
+      {"\x1bP", {Ext(25)}},
+      {"\x1b]ab", {"", "a", "b"}},
+  };
+  for (const auto& c : cases) {
+    KeyInput fresh;
+    fresh.Feed(c.bytes, now);
+    EXPECT_TRUE(fresh.Empty()) << testing::PrintToString(c.bytes);  // a reply may go on
+    fresh.Update(now + KeyInput::kEscTimeout);
+    std::vector<std::string> keys;
+    while (!fresh.Empty()) keys.push_back(fresh.Pop().keyString);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes);
+    EXPECT_TRUE(fresh.TakeReplies().empty());
+  }
+  // An ESC other than ST's ends a string at once.
+  input.Feed("\x1b]a\x1b[C", now);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"", "a", Ext(77)}));
 }
 
 TEST_F(KeyInputTest, PressesAreCountedReleasesAreNot) {

@@ -6,15 +6,14 @@
 #include <random>
 
 #include "support/decode_chunked.h"
+#include "support/key_strings.h"
 
 namespace colordemo {
 namespace {
 
 using test_support::DecodeChunked;
 
-std::string Ext(int code) {
-  return std::string{'\0', static_cast<char>(code)};
-}
+using test_support::Ext;
 std::string Chr1(int code) {
   return std::string(1, static_cast<char>(code));
 }
@@ -216,13 +215,54 @@ TEST(Keys, RepliesAreNotKeys) {
   options.expectCursorReport = true;
   auto keys = DecodeAll("\x1b[12;34R\x1b[?62;22c\x1b[?2026;2$y", options);
   ASSERT_EQ(keys.size(), 3u);
-  EXPECT_EQ(keys[0].event, KeyEvent::kCursorReport);
-  EXPECT_EQ(keys[0].row, 12);
-  EXPECT_EQ(keys[0].column, 34);
+  EXPECT_EQ(keys[0].event, KeyEvent::kReply);
+  EXPECT_EQ(keys[0].reply, (Reply{ReplyKind::kCursorPosition, {12, 34}, {}}));
   EXPECT_EQ(keys[1].event, KeyEvent::kReply);
   EXPECT_EQ(keys[1].keyString, "\x1b[?62;22c");
   EXPECT_EQ(keys[2].event, KeyEvent::kReply);
   for (const Keystroke& k : keys) EXPECT_FALSE(k.IsKeyPress());
+}
+
+// Each reply is read once, into its kind, numbers and text.
+TEST(Keys, RepliesAreReadIntoTheirKindNumbersAndText) {
+  using K = ReplyKind;
+  const struct {
+    std::string bytes;
+    Reply reply;
+  } cases[] = {
+      {"\x1b[24;80R", {K::kCursorPosition, {24, 80}, {}}},
+      {"\x1b[?64;1;2;6c", {K::kDeviceAttributes, {64, 1}, {}}},
+      {"\x1b[?62;c", {K::kDeviceAttributes, {62, 0}, {}}},
+      {"\x1b[?6c", {K::kDeviceAttributes, {6, 0}, {}}},
+      {"\x1b[?5u", {K::kKittyKeyboard, {5, 0}, {}}},
+      {"\x1b[?2026;2$y", {K::kModeReport, {2026, 2}, {}}},
+      {"\x1b[?2026$y", {K::kOther, {}, {}}},
+      {"\x1bP1$r2 q\x1b\\", {K::kStatusString, {}, "2"}},
+      {"\x1bP1$r q4 q\x1b\\", {K::kStatusString, {}, "4"}},  // tmux: " q" ahead as well
+      {"\x1bP1$r q\x1b\\", {K::kStatusString, {}, {}}},
+      {"\x1bP1$r123 q\x1b\\", {K::kStatusString, {}, {}}},
+      {"\x1bP0$r\x1b\\", {K::kOther, {}, {}}},  // the request was not understood
+      {"\x1b]4;9;rgb:5555/5555/ffff\a", {K::kColour, {4, 9}, "rgb:5555/5555/ffff"}},
+      {"\x1b]4;15;#ffffff\x1b\\", {K::kColour, {4, 15}, "#ffffff"}},
+      {"\x1b]10;rgb:c5/c8/c6\a", {K::kColour, {10, 0}, "rgb:c5/c8/c6"}},
+      {"\x1b]12;\x1b\\", {K::kColour, {12, 0}, ""}},
+      {"\x1b]4;16;rgb:00/00/00\a", {K::kOther, {}, {}}},
+      {"\x1b]4;+1;rgb:00/00/00\a", {K::kOther, {}, {}}},
+      {"\x1b]11;rgb:00/00/00\a", {K::kOther, {}, {}}},
+      {"\x1b]52;c;eA==\a", {K::kOther, {}, {}}},
+      {"\x1b_Gi=1;OK\x1b\\", {K::kOther, {}, {}}},
+      {"\x1b[>1;4000;29c", {K::kOther, {}, {}}},  // secondary attributes: not asked
+      {"\x1b[0n", {K::kOther, {}, {}}},
+  };
+  DecodeOptions options;
+  options.expectCursorReport = true;
+  for (const auto& c : cases) {
+    auto keys = DecodeAll(c.bytes, options);
+    ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(keys[0].event, KeyEvent::kReply) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(keys[0].reply, c.reply) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(keys[0].keyString, c.bytes);  // the bytes as they came, kept
+  }
 }
 
 TEST(Keys, AnUnfinishedSequenceWaitsForMoreUnlessNoMoreIsComing) {
@@ -252,7 +292,7 @@ TEST(Keys, OverlongSequencesAreCutAtTheSamePlaceHoweverTheyArrive) {
   std::string csi = "\x1b[" + std::string(92, '%') + "&C";
   std::string osc = "\x1b]" + std::string(600, 'x') + "\x1b\\";
   DecodeOptions replies;
-  replies.expectStringReply = true;
+  replies.awaitingReplies = true;
   for (const std::string& bytes : {csi, osc}) {
     std::vector<std::size_t> cuts;
     for (std::size_t i = 10; i < bytes.size(); i += 10) cuts.push_back(i);
@@ -263,7 +303,7 @@ TEST(Keys, OverlongSequencesAreCutAtTheSamePlaceHoweverTheyArrive) {
 // Found by fuzzing: a string reply at the cap decoded differently when cut near the cap.
 TEST(Keys, AStringReplyAtTheCapDecodesTheSameHoweverItIsCut) {
   DecodeOptions replies;
-  replies.expectStringReply = true;
+  replies.awaitingReplies = true;
   for (std::size_t length : {510u, 511u, 512u, 513u, 514u, 603u}) {
     for (std::string_view terminator : {"\x1b\\", "\a"}) {
       std::string bytes = "\x1b]" + std::string(length - 2 - terminator.size(), 'x');
@@ -278,6 +318,39 @@ TEST(Keys, AStringReplyAtTheCapDecodesTheSameHoweverItIsCut) {
         ASSERT_EQ(DecodeChunked(bytes, {cut}, replies), whole) << length << " bytes cut at " << cut;
       }
     }
+  }
+}
+
+// An ESC inside a string ends it, as in a terminal's parser: with '\\' it
+// is the string's terminator, with anything else it starts a sequence of
+// its own. Keys typed after a stray Alt+] are not lost in the "string".
+TEST(Keys, AnEscInsideAStringEndsIt) {
+  const std::string kRight = Ext(77);
+  const std::string past = "\x1b]" + std::string(600, 'x');  // past the cap
+  const struct {
+    std::string bytes;
+    std::vector<std::string> keys;  // key strings; "reply" for a reply
+  } cases[] = {
+      {"\x1b]\x1b[C\x1b[C", {"reply", kRight, kRight}},
+      {"\x1b]4;1;rgb:00/00/00\x1b[Ca", {"reply", kRight, "a"}},
+      {"\x1b]4;1;rgb:00/00/00\x1b", {"reply", Chr1(27)}},
+      {"\x1bP1$r\x1bOA", {"reply", Ext(72)}},
+      {"\x1b]4;1;rgb:00/00/00\x1b\\\x1b[C", {"reply", kRight}},
+      {past + "\x1b[C", {"reply", kRight}},
+      {past + "\x1b\\a", {"reply", "a"}},
+      {past + "\x1b", {"reply", Chr1(27)}},
+  };
+  DecodeOptions startUp;
+  startUp.awaitingReplies = true;
+  for (const auto& c : cases) {
+    auto keys = DecodeAll(c.bytes, startUp);
+    std::vector<std::string> got;
+    for (const Keystroke& k : keys)
+      got.push_back(k.event == KeyEvent::kReply ? "reply" : k.keyString);
+    EXPECT_EQ(got, c.keys) << testing::PrintToString(c.bytes);
+    std::vector<std::size_t> everyByte;
+    for (std::size_t i = 1; i < c.bytes.size(); ++i) everyByte.push_back(i);
+    EXPECT_EQ(DecodeChunked(c.bytes, everyByte, startUp), keys) << testing::PrintToString(c.bytes);
   }
 }
 
@@ -404,6 +477,22 @@ TEST(Keys, MouseReportsSplitAnywhereDecodeTheSame) {
   std::vector<std::size_t> everyByte;
   for (std::size_t i = 1; i < all.size(); ++i) everyByte.push_back(i);
   EXPECT_EQ(DecodeChunked(all, everyByte), expected);
+}
+
+// A parameter byte after an intermediate byte makes a sequence malformed:
+// a terminal's parser ignores it through its final byte, and so does the
+// decoder, with no Alt+[ and nothing of it typed. Terminals send SGR mouse
+// reports with negative positions when dragging outside the window.
+TEST(Keys, MalformedControlSequencesAreIgnoredThroughTheirFinalByte) {
+  for (std::string bytes : {"\x1b[1 2H", "\x1b[<0;-8;-5M", "\x1b[<32;-1;20M", "\x1b[<0;3;-2m",
+                            "\x1b[ 1;2A", "\x1b[?1 ;2c"}) {
+    bytes += "z";
+    EXPECT_EQ(DecodeAll(bytes), std::vector<Keystroke>{DecodeAll("z")})
+        << testing::PrintToString(bytes);
+    std::vector<std::size_t> everyByte;
+    for (std::size_t i = 1; i < bytes.size(); ++i) everyByte.push_back(i);
+    EXPECT_EQ(DecodeChunked(bytes, everyByte), DecodeAll("z")) << testing::PrintToString(bytes);
+  }
 }
 
 // A report the program cannot read is swallowed: never a key, and what

@@ -5,12 +5,12 @@
 
 #include <vector>
 
+#include "support/key_strings.h"
+
 namespace colordemo {
 namespace {
 
-std::string Ext(int code) {
-  return std::string{'\0', static_cast<char>(code)};
-}
+using test_support::Ext;
 const std::string kLeft = Ext(75), kRight = Ext(77), kHome = Ext(71), kEnd = Ext(79),
                   kIns = Ext(82), kDel = Ext(83), kUp = Ext(72), kBackspace = "\x08", kEsc = "\x1b";
 

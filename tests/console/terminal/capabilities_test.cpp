@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "console/input/keys.h"
 #include "console/sequences/colours.h"
 #include "console/terminal/palette.h"
 #include "console/terminal/start_up_queries.h"
@@ -29,12 +30,11 @@ namespace {
 Capabilities Read(std::string_view replies) {
   DecodeOptions options;
   options.expectCursorReport = true;
-  options.expectStringReply = true;
+  options.awaitingReplies = true;
   Capabilities capabilities;
   for (const Keystroke& k : DecodeAll(replies, options)) {
-    EXPECT_TRUE(k.event == KeyEvent::kReply || k.event == KeyEvent::kCursorReport)
-        << testing::PrintToString(k.keyString);
-    TakeReply(capabilities, k);
+    EXPECT_TRUE(k.event == KeyEvent::kReply) << testing::PrintToString(k.keyString);
+    TakeReply(capabilities, k.reply);
   }
   return capabilities;
 }
@@ -109,6 +109,9 @@ TEST(Capabilities, ColourRepliesThatCannotBeTakenOrSentBack) {
       {"\x1b]4;2;rgb:0000/cdcd/0000\a", true},
       {"\x1b]4;2;rgb:00;1;rgb:00/00/00\a", true},  // would set two entries
       {"\x1b]4;2;\x1b\\", true},
+      {"\x1b]4;2;?\a", true},  // the query echoed: no colour
+      {"\x1b]4;2;green\a", true},
+      {"\x1b]4;2;rgb:00/cd\a", true},
       {"\x1b]4;16;rgb:0000/cdcd/0000\a", false},
       {"\x1b]4;-2;rgb:0000/cdcd/0000\a", false},
       {"\x1b]4;2x;rgb:0000/cdcd/0000\a", false},

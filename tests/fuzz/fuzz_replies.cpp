@@ -1,0 +1,98 @@
+// Fuzz target: whatever a terminal answers to the start-up queries, at
+// start-up, to the colour check or late while the program waits for keys,
+// the program asks nothing more once it has started (a query sent as it
+// runs or ends would have its answer typed into the shell), and it ends
+// with the terminal handed back.
+//
+// Input: the cursor's row and column, a byte of flags (1: the Linux
+// console), then the replies to the start-up queries, those to the colour
+// check and late ones, separated by 0xFF bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "support/memory_terminal.h"
+
+using namespace colordemo;
+
+namespace {
+
+std::vector<std::string> Parts(std::string_view bytes, std::size_t count) {
+  std::vector<std::string> parts(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t end = i + 1 == count ? std::string_view::npos : bytes.find('\xff');
+    parts[i] = std::string(bytes.substr(0, end));
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return parts;
+}
+
+bool Contains(std::string_view text, std::string_view what) {
+  return text.find(what) != std::string_view::npos;
+}
+
+// A query among bytes the program wrote: a control sequence that asks for
+// the cursor's place or status (n), the attributes (c), a mode ($p) or the
+// keyboard protocol flags (? u); a status string or capability request; a '?' in
+// an OSC, which asks for a colour.
+bool AsksSomething(std::string_view out) {
+  if (Contains(out, "\x1bP$q") || Contains(out, "\x1bP+q")) return true;
+  for (std::size_t at = out.find("\x1b["); at != std::string_view::npos;
+       at = out.find("\x1b[", at + 2)) {
+    std::size_t i = at + 2;
+    while (i < out.size() && out[i] >= 0x30 && out[i] <= 0x3F) ++i;
+    std::string_view params = out.substr(at + 2, i - at - 2);
+    std::size_t intermediates = i;
+    while (i < out.size() && out[i] >= 0x20 && out[i] <= 0x2F) ++i;
+    if (i == out.size()) break;
+    bool dollar = Contains(out.substr(intermediates, i - intermediates), "$");
+    char final = out[i];
+    // CSI ? n c sets the Linux console's cursor: the attributes request has
+    // no private marker but > or =.
+    bool attributes = final == 'c' && !params.starts_with('?');
+    if (final == 'n' || attributes || (final == 'p' && dollar) || (final == 'u' && params == "?"))
+      return true;
+  }
+  for (std::size_t at = out.find("\x1b]"); at != std::string_view::npos;
+       at = out.find("\x1b]", at + 2)) {
+    std::size_t end = out.find_first_of("\a\x1b", at + 2);
+    if (Contains(out.substr(at, end == std::string_view::npos ? end : end - at), "?")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  TerminalInfo info;
+  info.inputIsTerminal = info.outputIsTerminal = true;
+  info.linuxConsole = data[2] & 1;
+  std::vector<std::string> replies =
+      Parts(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3), 3);
+  MemoryTerminal terminal(info);
+  terminal.AnswerQueries(1 + data[0] % 25, 1 + data[1] % 80, replies[0], replies[1]);
+  // The late replies come once the program waits; a key that answers
+  // the line question is typed after them.
+  terminal.TypeWhenIdle(replies[2]);
+  terminal.TypeWhenIdle("x\r");
+  terminal.CloseInput();
+  std::size_t started = 0;
+  int status = RunProgram(terminal, [&terminal, &started] {
+    started = terminal.Output().size();
+    ClearScreen();
+    PutText("Q");
+    AskLine("Again");
+    AskLine("Again");  // the input ends here
+  });
+  if (status != 0 || !terminal.Restored()) std::abort();
+  // Typed text shows on the screen, but never as an ESC: only the
+  // program's own sequences can ask.
+  if (AsksSomething(std::string_view(terminal.Output()).substr(started))) std::abort();
+  return 0;
+}
