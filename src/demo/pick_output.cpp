@@ -16,6 +16,13 @@ constexpr std::array<std::string_view, 16> kColourNames{
     "light red", "light magenta", "yellow", "bright white",
 };
 
+// Indexed by the ANSI number, as git spells them.
+constexpr std::array<std::string_view, 16> kGitNames{
+    "black",      "red",           "green",       "yellow",      "blue",        "magenta",
+    "cyan",       "white",         "brightblack", "brightred",   "brightgreen", "brightyellow",
+    "brightblue", "brightmagenta", "brightcyan",  "brightwhite",
+};
+
 double Luminance(Rgb c) {
   const auto linear = [](int channel) {
     const double s = channel / 255.0;
@@ -64,7 +71,33 @@ std::string Json(const Choice& choice) {
          ", \"sgr\": " + JsonString(SgrSequence(choice)) +
          ", \"name\": " + JsonString(Name(choice)) + ", \"fg_rgb\": \"" +
          Hex(StandardRgb(choice.foreground)) + "\", \"bg_rgb\": \"" +
-         Hex(StandardRgb(choice.background)) + "\", \"contrast\": " + contrast + "}\n";
+         Hex(StandardRgb(choice.background)) + "\", \"contrast\": " + contrast +
+         ", \"fg_ansi\": " + std::to_string(AnsiNumber(choice.foreground)) +
+         ", \"bg_ansi\": " + std::to_string(AnsiNumber(choice.background)) + "}\n";
+}
+
+std::string Shell(const Choice& choice) {
+  return "FG=" + std::to_string(choice.foreground) + " BG=" + std::to_string(choice.background) +
+         " ATTR=" + std::to_string(choice.attribute) + " BLINK=" + (choice.blink ? "1" : "0") +
+         " FG_ANSI=" + std::to_string(AnsiNumber(choice.foreground)) +
+         " BG_ANSI=" + std::to_string(AnsiNumber(choice.background)) + "\n";
+}
+
+// tmux's style: "fg=colour11,bg=colour4", with ",blink".
+std::string TmuxStyle(const Choice& choice) {
+  return "fg=colour" + std::to_string(AnsiNumber(choice.foreground)) + ",bg=colour" +
+         std::to_string(AnsiNumber(choice.background)) + (choice.blink ? ",blink" : "") + "\n";
+}
+
+// git's colour value: foreground, background, then the attribute.
+std::string GitColour(const Choice& choice) {
+  return std::string(GitColourName(choice.foreground)) + " " +
+         std::string(GitColourName(choice.background)) + (choice.blink ? " blink" : "") + "\n";
+}
+
+// bash counts the prompt's width without what stands between \[ and \].
+std::string PromptSequence(const Choice& choice) {
+  return "\\[" + PrintfEscaped(SgrSequence(choice)) + "\\]\n";
 }
 
 }  // namespace
@@ -75,6 +108,14 @@ std::string_view ColourName(int colour) {
 
 Rgb StandardRgb(int colour) {
   return kPcRgb.at(static_cast<std::size_t>(colour));
+}
+
+int AnsiNumber(int colour) {
+  return SwapRedBlue(colour);
+}
+
+std::string_view GitColourName(int colour) {
+  return kGitNames.at(static_cast<std::size_t>(AnsiNumber(colour)));
 }
 
 double ContrastRatio(Rgb a, Rgb b) {
@@ -88,22 +129,49 @@ std::string SgrSequence(const Choice& choice) {
          std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" + std::to_string(40 + bg) + "m";
 }
 
-std::string FormatChoice(const Choice& choice, OutputFormat format) {
+std::string FormatChoice(const Choice& choice, OutputFormat format, OutputTo to) {
   switch (format) {
     case OutputFormat::kPlain:
       return std::to_string(choice.foreground + (choice.blink ? 16 : 0)) + " " +
              std::to_string(choice.background) + " " + std::to_string(choice.attribute) + "\n";
     case OutputFormat::kShell:
-      return "FG=" + std::to_string(choice.foreground) +
-             " BG=" + std::to_string(choice.background) +
-             " ATTR=" + std::to_string(choice.attribute) + " BLINK=" + (choice.blink ? "1" : "0") +
-             "\n";
+      return Shell(choice);
     case OutputFormat::kSgr:
+      if (to == OutputTo::kTerminal) return PrintfEscaped(SgrSequence(choice)) + "\n";
       return SgrSequence(choice);
     case OutputFormat::kJson:
       return Json(choice);
+    case OutputFormat::kAnsi:
+      return std::to_string(AnsiNumber(choice.foreground)) + " " +
+             std::to_string(AnsiNumber(choice.background)) + "\n";
+    case OutputFormat::kHex:
+      return Hex(StandardRgb(choice.foreground)) + " " + Hex(StandardRgb(choice.background)) + "\n";
+    case OutputFormat::kTmux:
+      return TmuxStyle(choice);
+    case OutputFormat::kGit:
+      return GitColour(choice);
+    case OutputFormat::kPs1:
+      return PromptSequence(choice);
   }
   return {};
+}
+
+std::string PrintfEscaped(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '\\') {
+      out += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += '\\';
+      out += static_cast<char>('0' + (byte >> 6));
+      out += static_cast<char>('0' + ((byte >> 3) & 7));
+      out += static_cast<char>('0' + (byte & 7));
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 std::string Base64(std::string_view bytes) {
@@ -126,6 +194,17 @@ std::string Base64(std::string_view bytes) {
 
 std::string ClipboardSequence(std::string_view text) {
   return "\x1b]52;c;" + Base64(text) + "\x1b\\";
+}
+
+std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty) {
+  const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  // Screen drops the sequence whatever is around it.
+  if (set(sty)) return "--copy: GNU screen does not pass the copy on: the clipboard is unchanged";
+  if (set(tmux)) {
+    return "--copy: inside tmux the copy reaches the clipboard only with "
+           "'set -s set-clipboard on' (tmux's default, external, drops it)";
+  }
+  return std::nullopt;
 }
 
 }  // namespace colordemo
