@@ -199,11 +199,9 @@ std::string ClipboardSequence(std::string_view text) {
 std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty) {
   const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
   // Screen drops the sequence whatever is around it.
-  if (set(sty)) return "--copy: GNU screen does not pass the copy on: the clipboard is unchanged";
-  if (set(tmux)) {
-    return "--copy: inside tmux the copy reaches the clipboard only with "
-           "'set -s set-clipboard on' (tmux's default, external, drops it)";
-  }
+  if (set(sty)) return "--copy: GNU screen passes no copy on: the clipboard is unchanged";
+  // tmux's default, set-clipboard external, drops a program's copy.
+  if (set(tmux)) return "--copy: tmux passes the copy on only with 'set -s set-clipboard on'";
   return std::nullopt;
 }
 

@@ -641,7 +641,7 @@ TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
     ASSERT_TRUE(session.WaitExit()) << environment;
     EXPECT_NE(session.Output().find("\x1b]52;c;NyAwIDc=\x1b\\"), std::string::npos);
     const bool warned =
-        session.Output().find("colordemo: --copy: inside tmux") != std::string::npos;
+        session.Output().find("colordemo: --copy: tmux passes") != std::string::npos;
     EXPECT_EQ(warned, environment.find("TMUX=") != std::string::npos) << session.Output();
   }
 }
