@@ -66,8 +66,9 @@ class PositionTable {
 
 // How the chooser reads its title and subtitle. PickColor's callers write
 // NOTITLE or NOSUBTITLE for a blank row and leave a text empty for the
-// chooser's own; Pick's options have flags for both, so that any text, those
-// words too, is shown as given and an empty one is a blank row.
+// chooser's own. Pick says "no title" with a flag of its options, so it
+// passes the texts as they are to be shown, an empty one for a blank row,
+// and those two words can be a title too.
 enum class TitleWords { kPickColor, kAsGiven };
 
 class Chooser {
