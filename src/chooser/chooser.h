@@ -65,12 +65,21 @@ class PositionTable {
   std::array<std::int16_t, N> values_{};
 };
 
+// How the chooser reads its title and subtitle. PickColor's callers write
+// NOTITLE or NOSUBTITLE for a blank row and leave a text empty for the
+// chooser's own. Pick says "no title" with a flag of its options, so it
+// passes the texts as they are to be shown, an empty one for a blank row,
+// and those two words can be a title too.
+enum class TitleWords { kPickColor, kAsGiven };
+
 class Chooser {
  public:
   Chooser(std::string& titleArg, std::string& subtitleArg, const std::int16_t& initialFgArg,
           const std::int16_t& initialBgArg, const std::int16_t& blinkStageArg,
-          const std::int16_t& showValuesArg, std::int16_t& chosenFgArg, std::int16_t& chosenBgArg)
-      : title(titleArg),
+          const std::int16_t& showValuesArg, std::int16_t& chosenFgArg, std::int16_t& chosenBgArg,
+          TitleWords titleWordsArg = TitleWords::kPickColor)
+      : titleWords(titleWordsArg),
+        title(titleArg),
         subtitle(subtitleArg),
         initialFg(initialFgArg),
         initialBg(initialBgArg),
@@ -113,6 +122,7 @@ class Chooser {
     EraseFrame(bigFrameBlank, 21);
   }
 
+  TitleWords titleWords;
   // The caller's variables, worked on directly.
   std::string& title;
   std::string& subtitle;

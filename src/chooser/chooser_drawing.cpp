@@ -13,15 +13,17 @@ int CentredColumn(std::size_t length) {
 
 void Chooser::SetUp() {
   SetTextMode();
-  if (title.empty()) {
-    title = kDefaultTitle;
-  } else if (title == kNoTitle) {
-    title.clear();
-  }
-  if (subtitle.empty()) {
-    subtitle = kDefaultSubtitle;
-  } else if (subtitle == kNoSubtitle) {
-    subtitle.clear();
+  if (titleWords == TitleWords::kPickColor) {
+    if (title.empty()) {
+      title = kDefaultTitle;
+    } else if (title == kNoTitle) {
+      title.clear();
+    }
+    if (subtitle.empty()) {
+      subtitle = kDefaultSubtitle;
+    } else if (subtitle == kNoSubtitle) {
+      subtitle.clear();
+    }
   }
   SetColor(7, 0);
   ClearScreen();

@@ -13,9 +13,10 @@
 namespace colordemo {
 
 struct PickOptions {
-  std::string title{};     // empty: the chooser's own title
-  std::string subtitle{};  // empty: the chooser's own subtitle
-  bool showTitle = true;
+  // Code page 437 bytes, shown as given (NOTITLE too); empty: the chooser's own.
+  std::string title{};
+  std::string subtitle{};
+  bool showTitle = true;  // false: that row blank
   bool showSubtitle = true;
   int foreground = 7;  // the starting colours: 0-15 on 0-7
   int background = 0;

@@ -1,22 +1,25 @@
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
+#include "chooser/chooser.h"
 #include "chooser/pick.h"
-#include "chooser/pick_color.h"
 #include "console/console_state.h"
 
 namespace colordemo {
 namespace {
 
-// PickColor reads these words as "leave the row blank".
-std::string TextArgument(const std::string& text, bool shown, const char* suppressed) {
-  return shown ? text : suppressed;
+// The row's text as the chooser shows it: the flag says "none", so that the
+// words PickColor would take for that are shown like any other.
+std::string RowText(const std::string& text, bool shown, std::string_view own) {
+  if (!shown) return {};
+  return text.empty() ? std::string(own) : text;
 }
 
 // How the chooser ended, and the choice if it returned one.
 PickOutcome RunChooser(Terminal& terminal, const PickOptions& options) {
-  std::string title = TextArgument(options.title, options.showTitle, "NOTITLE");
-  std::string subtitle = TextArgument(options.subtitle, options.showSubtitle, "NOSUBTITLE");
+  std::string title = RowText(options.title, options.showTitle, chooser::kDefaultTitle);
+  std::string subtitle = RowText(options.subtitle, options.showSubtitle, chooser::kDefaultSubtitle);
   const std::int16_t initialFg = static_cast<std::int16_t>(options.foreground);
   const std::int16_t initialBg = static_cast<std::int16_t>(options.background);
   const std::int16_t blinkStage = options.offerBlink, showValues = options.showValues;
@@ -29,8 +32,10 @@ PickOutcome RunChooser(Terminal& terminal, const PickOptions& options) {
     // use for: here Ctrl+C, Break or an interrupt ends it at once.
     console.QuitOnCtrlC(options.cancelOnCtrlC);
     try {
-      PickColor(title, subtitle, initialFg, initialBg, blinkStage, showValues, chosenFg, chosenBg,
-                attribute);
+      chooser::Chooser chooser(title, subtitle, initialFg, initialBg, blinkStage, showValues,
+                               chosenFg, chosenBg, chooser::TitleWords::kAsGiven);
+      chooser.Run();
+      attribute = static_cast<std::int16_t>(chosenBg * 16 + chosenFg);
     } catch (const ProgramEnd&) {
       cancelled = console.EndedByCtrlC();
       throw;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "demo/screen_text.h"
+
 namespace colordemo {
 namespace {
 
@@ -29,11 +31,16 @@ std::string Colour(int& into, std::string_view value, int highest) {
 }
 
 std::string Format(OutputFormat& into, std::string_view value) {
-  constexpr std::array<std::pair<std::string_view, OutputFormat>, 4> kFormats{{
+  constexpr std::array<std::pair<std::string_view, OutputFormat>, 9> kFormats{{
       {"plain", OutputFormat::kPlain},
       {"shell", OutputFormat::kShell},
       {"sgr", OutputFormat::kSgr},
       {"json", OutputFormat::kJson},
+      {"ansi", OutputFormat::kAnsi},
+      {"hex", OutputFormat::kHex},
+      {"tmux", OutputFormat::kTmux},
+      {"git", OutputFormat::kGit},
+      {"ps1", OutputFormat::kPs1},
   }};
   for (const auto& [name, format] : kFormats) {
     if (value == name) {
@@ -41,7 +48,8 @@ std::string Format(OutputFormat& into, std::string_view value) {
       return {};
     }
   }
-  return "'" + std::string(value) + "' is not one of plain, shell, sgr, json";
+  return "'" + std::string(value) +
+         "' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1";
 }
 
 constexpr std::array<Option, 13> kPickOptions{{
@@ -51,7 +59,7 @@ constexpr std::array<Option, 13> kPickOptions{{
      [](PickCommand& c, std::string_view v) { return Colour(c.options.background, v, 7); }},
     {"title", true,
      [](PickCommand& c, std::string_view v) {
-       c.options.title = v;
+       c.options.title = ScreenText(v);
        c.options.showTitle = true;
        return std::string();
      }},
@@ -62,7 +70,7 @@ constexpr std::array<Option, 13> kPickOptions{{
      }},
     {"subtitle", true,
      [](PickCommand& c, std::string_view v) {
-       c.options.subtitle = v;
+       c.options.subtitle = ScreenText(v);
        c.options.showSubtitle = true;
        return std::string();
      }},
@@ -103,32 +111,6 @@ const Option* Find(std::string_view name) {
   return nullptr;
 }
 
-// The length of the UTF-8 character at the start of `bytes` when it is a
-// whole, shortest-form one other than a C1 control, else 0.
-std::size_t PrintableUtf8Length(std::string_view bytes) {
-  const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    if (lead == 0xC2) low = 0xA0;  // U+0080-U+009F are the C1 controls
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-  }
-  if (length == 0 || bytes.size() < length || at(1) < low || at(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 // A message is one line on a terminal: an argument's control bytes (C0, DEL,
 // C1) and bytes that are not UTF-8 are shown as escapes, never sent as they
 // are; a backslash is doubled so that no escape is ambiguous.
@@ -147,7 +129,8 @@ std::string Escaped(std::string_view text) {
       out += "\\t";
     } else if (byte >= 0x20 && byte < 0x7F) {
       out += text[i];
-    } else if (const std::size_t length = PrintableUtf8Length(text.substr(i)); length > 0) {
+    } else if (const std::size_t length = Utf8Length(text.substr(i));
+               length > 1 && !IsControl(CodePointAt(text.substr(i), length))) {
       out += text.substr(i, length);
       i += length;
       continue;
@@ -232,17 +215,28 @@ mouse to the terminal (for selecting text).
 prints the choice on standard output, so that $(colordemo pick) works.
   --fg N             starting foreground, 0-15 (default 7)
   --bg N             starting background, 0-7 (default 0)
-  --title TEXT       the title on the first row
+  --title TEXT       the title on the first row, shown as given
   --no-title         no title
-  --subtitle TEXT    the subtitle on the third row
+  --subtitle TEXT    the subtitle on the third row, shown as given
   --no-subtitle      no subtitle
   --blink            offer the blinking form of the chosen colour
   --values           show the numbers of the current colours
-  --format FORMAT    plain: "fg bg attr" (fg 16-31 when blinking; the default)
-                     shell: FG=... BG=... ATTR=... BLINK=0|1, for eval
-                     sgr:   the escape sequence that sets the colours
-                     json:  numbers, names, RGB values and contrast ratio
-  --copy             also put the output on the clipboard (OSC 52)
+  --format FORMAT    plain, shell and json give PC colour numbers (1 is blue),
+                     ansi, tmux and git the ANSI ones (1 is red):
+                     plain: "fg bg attr" (fg 16-31 when blinking; the default)
+                     shell: FG=... BG=... ATTR=... BLINK=0|1 FG_ANSI=...
+                            BG_ANSI=..., for eval
+                     sgr:   the escape sequence that sets the colours (blink
+                            is 5); to a terminal, written out as \033[...m
+                     json:  numbers, ANSI numbers, names, RGB values and
+                            contrast ratio
+                     ansi:  "fg bg" for tput setaf and setab (without blink)
+                     hex:   "#rrggbb #rrggbb" (without blink)
+                     tmux:  a style: fg=colour11,bg=colour4 (,blink)
+                     git:   a colour: brightyellow blue (blink)
+                     ps1:   the sgr sequence as \[\033[...m\] for a bash prompt
+  --copy             also put the output on the clipboard (OSC 52; inside
+                     tmux only with 'set -s set-clipboard on')
   --no-mouse         do not use the mouse
 Ctrl+C cancels: nothing is printed.
 

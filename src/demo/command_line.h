@@ -10,7 +10,9 @@
 
 namespace colordemo {
 
-enum class OutputFormat { kPlain, kShell, kSgr, kJson };
+// plain, shell and json speak PC colour numbers; ansi, tmux and git the
+// ANSI ones that terminals and those tools take; sgr and ps1 the sequence.
+enum class OutputFormat { kPlain, kShell, kSgr, kJson, kAnsi, kHex, kTmux, kGit, kPs1 };
 
 struct PickCommand {
   PickOptions options{.cancelOnCtrlC = true};  // Ctrl+C: nothing printed, status 130

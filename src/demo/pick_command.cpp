@@ -61,9 +61,15 @@ int RunPickCommand(const PickCommand& command) {
       std::fputs("colordemo: the terminal's input ended before a colour was chosen\n", stderr);
       return 1;
   }
-  const std::string output = FormatChoice(*outcome.choice, command.format);
+  const OutputTo to = ::isatty(STDOUT_FILENO) ? OutputTo::kTerminal : OutputTo::kCapture;
+  const std::string output = FormatChoice(*outcome.choice, command.format, to);
   const auto problem = WriteStandardOutput(output);
-  if (command.copy) CopyToClipboard(output);
+  if (command.copy) {
+    CopyToClipboard(output);
+    if (auto warning = ClipboardWarning(std::getenv("TMUX"), std::getenv("STY"))) {
+      std::fprintf(stderr, "colordemo: %s\n", warning->c_str());
+    }
+  }
   if (problem) {
     std::fprintf(stderr, "colordemo: cannot write the choice: %s\n", problem->c_str());
     return kOutputFailedStatus;

@@ -19,6 +19,13 @@ constexpr std::array<std::string_view, 16> kColourNames{
     "light red", "light magenta", "yellow", "bright white",
 };
 
+// Indexed by the ANSI number, as git spells them.
+constexpr std::array<std::string_view, 16> kGitNames{
+    "black",      "red",           "green",       "yellow",      "blue",        "magenta",
+    "cyan",       "white",         "brightblack", "brightred",   "brightgreen", "brightyellow",
+    "brightblue", "brightmagenta", "brightcyan",  "brightwhite",
+};
+
 double Luminance(Rgb c) {
   const auto linear = [](int channel) {
     const double s = channel / 255.0;
@@ -66,7 +73,33 @@ std::string Json(const Choice& choice) {
          ", \"sgr\": " + JsonString(SgrSequence(choice)) +
          ", \"name\": " + JsonString(Name(choice)) + ", \"fg_rgb\": \"" +
          Hex(StandardRgb(choice.foreground)) + "\", \"bg_rgb\": \"" +
-         Hex(StandardRgb(choice.background)) + "\", \"contrast\": " + contrast + "}\n";
+         Hex(StandardRgb(choice.background)) + "\", \"contrast\": " + contrast +
+         ", \"fg_ansi\": " + std::to_string(AnsiNumber(choice.foreground)) +
+         ", \"bg_ansi\": " + std::to_string(AnsiNumber(choice.background)) + "}\n";
+}
+
+std::string Shell(const Choice& choice) {
+  return "FG=" + std::to_string(choice.foreground) + " BG=" + std::to_string(choice.background) +
+         " ATTR=" + std::to_string(choice.attribute) + " BLINK=" + (choice.blink ? "1" : "0") +
+         " FG_ANSI=" + std::to_string(AnsiNumber(choice.foreground)) +
+         " BG_ANSI=" + std::to_string(AnsiNumber(choice.background)) + "\n";
+}
+
+// tmux's style: "fg=colour11,bg=colour4", with ",blink".
+std::string TmuxStyle(const Choice& choice) {
+  return "fg=colour" + std::to_string(AnsiNumber(choice.foreground)) + ",bg=colour" +
+         std::to_string(AnsiNumber(choice.background)) + (choice.blink ? ",blink" : "") + "\n";
+}
+
+// git's colour value: foreground, background, then the attribute.
+std::string GitColour(const Choice& choice) {
+  return std::string(GitColourName(choice.foreground)) + " " +
+         std::string(GitColourName(choice.background)) + (choice.blink ? " blink" : "") + "\n";
+}
+
+// bash counts the prompt's width without what stands between \[ and \].
+std::string PromptSequence(const Choice& choice) {
+  return "\\[" + PrintfEscaped(SgrSequence(choice)) + "\\]\n";
 }
 
 }  // namespace
@@ -79,6 +112,14 @@ Rgb StandardRgb(int colour) {
   return kPcRgb.at(static_cast<std::size_t>(colour));
 }
 
+int AnsiNumber(int colour) {
+  return SwapRedBlue(colour);
+}
+
+std::string_view GitColourName(int colour) {
+  return kGitNames.at(static_cast<std::size_t>(AnsiNumber(colour)));
+}
+
 double ContrastRatio(Rgb a, Rgb b) {
   const double la = Luminance(a), lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -89,22 +130,49 @@ std::string SgrSequence(const Choice& choice) {
                      static_cast<std::uint8_t>(choice.background), choice.blink});
 }
 
-std::string FormatChoice(const Choice& choice, OutputFormat format) {
+std::string FormatChoice(const Choice& choice, OutputFormat format, OutputTo to) {
   switch (format) {
     case OutputFormat::kPlain:
       return std::to_string(choice.foreground + (choice.blink ? 16 : 0)) + " " +
              std::to_string(choice.background) + " " + std::to_string(choice.attribute) + "\n";
     case OutputFormat::kShell:
-      return "FG=" + std::to_string(choice.foreground) +
-             " BG=" + std::to_string(choice.background) +
-             " ATTR=" + std::to_string(choice.attribute) + " BLINK=" + (choice.blink ? "1" : "0") +
-             "\n";
+      return Shell(choice);
     case OutputFormat::kSgr:
+      if (to == OutputTo::kTerminal) return PrintfEscaped(SgrSequence(choice)) + "\n";
       return SgrSequence(choice);
     case OutputFormat::kJson:
       return Json(choice);
+    case OutputFormat::kAnsi:
+      return std::to_string(AnsiNumber(choice.foreground)) + " " +
+             std::to_string(AnsiNumber(choice.background)) + "\n";
+    case OutputFormat::kHex:
+      return Hex(StandardRgb(choice.foreground)) + " " + Hex(StandardRgb(choice.background)) + "\n";
+    case OutputFormat::kTmux:
+      return TmuxStyle(choice);
+    case OutputFormat::kGit:
+      return GitColour(choice);
+    case OutputFormat::kPs1:
+      return PromptSequence(choice);
   }
   return {};
+}
+
+std::string PrintfEscaped(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '\\') {
+      out += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += '\\';
+      out += static_cast<char>('0' + (byte >> 6));
+      out += static_cast<char>('0' + ((byte >> 3) & 7));
+      out += static_cast<char>('0' + (byte & 7));
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 std::string Base64(std::string_view bytes) {
@@ -127,6 +195,15 @@ std::string Base64(std::string_view bytes) {
 
 std::string ClipboardSequence(std::string_view text) {
   return ClipboardCopy(Base64(text));
+}
+
+std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty) {
+  const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  // Screen drops the sequence whatever is around it.
+  if (set(sty)) return "--copy: GNU screen passes no copy on: the clipboard is unchanged";
+  // tmux's default, set-clipboard external, drops a program's copy.
+  if (set(tmux)) return "--copy: tmux passes the copy on only with 'set -s set-clipboard on'";
+  return std::nullopt;
 }
 
 }  // namespace colordemo

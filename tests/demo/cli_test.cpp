@@ -13,8 +13,10 @@
 #include <stdexcept>
 
 #include "chooser/pick.h"
+#include "console/screen/cp437.h"
 #include "demo/command_line.h"
 #include "demo/pick_output.h"
+#include "demo/screen_text.h"
 #include "demo/terminal_check.h"
 #include "support/memory_terminal.h"
 #include "support/pty_session.h"
@@ -77,7 +79,12 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_TRUE(Parse({"pick", "--no-title", "--title", "x"}).pick.options.showTitle);
   for (auto [name, format] : {std::pair{"plain", OutputFormat::kPlain},
                               {"shell", OutputFormat::kShell},
-                              {"sgr", OutputFormat::kSgr}}) {
+                              {"sgr", OutputFormat::kSgr},
+                              {"ansi", OutputFormat::kAnsi},
+                              {"hex", OutputFormat::kHex},
+                              {"tmux", OutputFormat::kTmux},
+                              {"git", OutputFormat::kGit},
+                              {"ps1", OutputFormat::kPs1}}) {
     EXPECT_EQ(Parse({"pick", "--format", name}).pick.format, format) << name;
   }
 }
@@ -101,7 +108,8 @@ TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
       {{"pick", "--fg", "99999999999999999999"},
        "--fg: '99999999999999999999' is not a number from 0 to 15"},
       {{"pick", "--bg", "8"}, "--bg: '8' is not a number from 0 to 7"},
-      {{"pick", "--format", "xml"}, "--format: 'xml' is not one of plain, shell, sgr, json"},
+      {{"pick", "--format", "xml"},
+       "--format: 'xml' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1"},
       {{"pick", "--blink=yes"}, "--blink takes no value"},
       {{"--help=me"}, "--help takes no value"},
   };
@@ -121,7 +129,8 @@ TEST(CommandLine, BytesThatATerminalWouldObeyAreShownEscaped) {
   } cases[] = {
       {{"pick", "--fg", "\x1b]52;c;SGVsbG8=\a"},
        R"(--fg: '\x1b]52;c;SGVsbG8=\x07' is not a number from 0 to 15)"},
-      {{"pick", "--format", "a\nb"}, R"(--format: 'a\nb' is not one of plain, shell, sgr, json)"},
+      {{"pick", "--format", "a\nb"},
+       R"(--format: 'a\nb' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1)"},
       {{"one\ttwo\r"}, R"(unexpected argument 'one\ttwo\r')"},
       {{"-\x1b[2J"}, R"(unknown option '-\x1b[2J')"},
       {{"--x\x7f"}, R"(unknown option '--x\x7f')"},
@@ -176,19 +185,31 @@ TEST(PickOutput, EachFormat) {
   } cases[] = {
       {lightGreenOnBlue, OutputFormat::kPlain, "10 1 26\n"},
       {blinkingRedOnBrown, OutputFormat::kPlain, "20 6 116\n"},
-      {lightGreenOnBlue, OutputFormat::kShell, "FG=10 BG=1 ATTR=26 BLINK=0\n"},
-      {blinkingRedOnBrown, OutputFormat::kShell, "FG=4 BG=6 ATTR=116 BLINK=1\n"},
+      {lightGreenOnBlue, OutputFormat::kShell, "FG=10 BG=1 ATTR=26 BLINK=0 FG_ANSI=10 BG_ANSI=4\n"},
+      {blinkingRedOnBrown, OutputFormat::kShell,
+       "FG=4 BG=6 ATTR=116 BLINK=1 FG_ANSI=1 BG_ANSI=3\n"},
       // PC blue (1) is ANSI 4, PC brown (6) is ANSI 3, PC red (4) is ANSI 1.
       {lightGreenOnBlue, OutputFormat::kSgr, "\x1b[0;92;44m"},
       {blinkingRedOnBrown, OutputFormat::kSgr, "\x1b[0;5;31;43m"},
       {lightGreenOnBlue, OutputFormat::kJson,
        "{\"fg\": 10, \"bg\": 1, \"attr\": 26, \"blink\": false, \"sgr\": \"\\u001b[0;92;44m\", "
        "\"name\": \"light green on blue\", \"fg_rgb\": \"#55ff55\", \"bg_rgb\": \"#0000aa\", "
-       "\"contrast\": 10.01}\n"},
+       "\"contrast\": 10.01, \"fg_ansi\": 10, \"bg_ansi\": 4}\n"},
       {blinkingRedOnBrown, OutputFormat::kJson,
        "{\"fg\": 4, \"bg\": 6, \"attr\": 116, \"blink\": true, \"sgr\": \"\\u001b[0;5;31;43m\", "
        "\"name\": \"blinking red on brown\", \"fg_rgb\": \"#aa0000\", \"bg_rgb\": \"#aa5500\", "
-       "\"contrast\": 1.48}\n"},
+       "\"contrast\": 1.48, \"fg_ansi\": 1, \"bg_ansi\": 3}\n"},
+      // Blink: tmux and git have a word for it, ansi and hex leave it out.
+      {lightGreenOnBlue, OutputFormat::kAnsi, "10 4\n"},
+      {blinkingRedOnBrown, OutputFormat::kAnsi, "1 3\n"},
+      {lightGreenOnBlue, OutputFormat::kHex, "#55ff55 #0000aa\n"},
+      {blinkingRedOnBrown, OutputFormat::kHex, "#aa0000 #aa5500\n"},
+      {lightGreenOnBlue, OutputFormat::kTmux, "fg=colour10,bg=colour4\n"},
+      {blinkingRedOnBrown, OutputFormat::kTmux, "fg=colour1,bg=colour3,blink\n"},
+      {lightGreenOnBlue, OutputFormat::kGit, "brightgreen blue\n"},
+      {blinkingRedOnBrown, OutputFormat::kGit, "red yellow blink\n"},
+      {lightGreenOnBlue, OutputFormat::kPs1, "\\[\\033[0;92;44m\\]\n"},
+      {blinkingRedOnBrown, OutputFormat::kPs1, "\\[\\033[0;5;31;43m\\]\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatChoice(c.choice, c.format), c.output);
 }
@@ -201,6 +222,130 @@ TEST(PickOutput, SgrOfEveryColourFollowsThePaletteTable) {
     EXPECT_EQ(SgrSequence({.foreground = fg, .background = bg, .blink = false, .attribute = 0}),
               "\x1b[0;" + std::to_string(sgr[fg]) + ";" + std::to_string(sgr[bg] + 10) + "m");
   }
+}
+
+TEST(PickOutput, AnsiFormsOfEveryColourFollowTheTable) {
+  // The README's table: PC number, ANSI number, git's name, RGB.
+  const struct {
+    int pc, ansi;
+    std::string_view git, rgb;
+  } table[] = {
+      {0, 0, "black", "#000000"},
+      {1, 4, "blue", "#0000aa"},
+      {2, 2, "green", "#00aa00"},
+      {3, 6, "cyan", "#00aaaa"},
+      {4, 1, "red", "#aa0000"},
+      {5, 5, "magenta", "#aa00aa"},
+      {6, 3, "yellow", "#aa5500"},
+      {7, 7, "white", "#aaaaaa"},
+      {8, 8, "brightblack", "#555555"},
+      {9, 12, "brightblue", "#5555ff"},
+      {10, 10, "brightgreen", "#55ff55"},
+      {11, 14, "brightcyan", "#55ffff"},
+      {12, 9, "brightred", "#ff5555"},
+      {13, 13, "brightmagenta", "#ff55ff"},
+      {14, 11, "brightyellow", "#ffff55"},
+      {15, 15, "brightwhite", "#ffffff"},
+  };
+  const auto& on = table[1];  // blue, whose ANSI number differs
+  for (const auto& c : table) {
+    const Choice choice{.foreground = c.pc, .background = on.pc, .blink = false, .attribute = 0};
+    const std::string ansi = std::to_string(c.ansi);
+    EXPECT_EQ(FormatChoice(choice, OutputFormat::kAnsi), ansi + " 4\n") << c.pc;
+    EXPECT_EQ(FormatChoice(choice, OutputFormat::kHex), std::string(c.rgb) + " #0000aa\n") << c.pc;
+    EXPECT_EQ(FormatChoice(choice, OutputFormat::kTmux), "fg=colour" + ansi + ",bg=colour4\n")
+        << c.pc;
+    EXPECT_EQ(FormatChoice(choice, OutputFormat::kGit), std::string(c.git) + " blue\n") << c.pc;
+    if (c.pc < 8) {
+      const Choice background{.foreground = 0, .background = c.pc, .blink = false, .attribute = 0};
+      EXPECT_EQ(FormatChoice(background, OutputFormat::kAnsi), "0 " + ansi + "\n") << c.pc;
+      EXPECT_EQ(FormatChoice(background, OutputFormat::kGit), "black " + std::string(c.git) + "\n")
+          << c.pc;
+    }
+  }
+}
+
+TEST(PickOutput, SgrToATerminalIsWrittenOutAsPrintfTakesIt) {
+  // Captured, the sequence is the bytes; on a terminal they would recolour
+  // the shell instead of showing what was chosen.
+  const Choice yellowOnBlue{.foreground = 14, .background = 1, .blink = false, .attribute = 30};
+  EXPECT_EQ(FormatChoice(yellowOnBlue, OutputFormat::kSgr, OutputTo::kCapture), "\x1b[0;93;44m");
+  EXPECT_EQ(FormatChoice(yellowOnBlue, OutputFormat::kSgr, OutputTo::kTerminal),
+            "\\033[0;93;44m\n");
+  // Only sgr carries raw escapes: the rest read the same either way.
+  for (const OutputFormat format :
+       {OutputFormat::kPlain, OutputFormat::kJson, OutputFormat::kPs1}) {
+    EXPECT_EQ(FormatChoice(yellowOnBlue, format, OutputTo::kTerminal),
+              FormatChoice(yellowOnBlue, format, OutputTo::kCapture));
+  }
+  EXPECT_EQ(PrintfEscaped(std::string_view("a\\b\x1b\x7f\n\0", 7)), R"(a\\b\033\177\012\000)");
+}
+
+TEST(PickOutput, ClipboardWarningWhereAMultiplexerKeepsTheCopy) {
+  const struct {
+    const char* tmux;
+    const char* sty;
+    std::string_view says;  // empty: no warning
+  } cases[] = {
+      {nullptr, nullptr, ""},
+      {"", "", ""},  // set but empty: no multiplexer
+      {"/tmp/tmux-1000/default,4242,0", nullptr, "set -s set-clipboard on"},
+      {nullptr, "4242.pts-0.host", "GNU screen"},
+      // Screen inside tmux or around it: the copy stops at screen either way.
+      {"/tmp/tmux-1000/default,4242,0", "4242.pts-0.host", "GNU screen"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> warning = ClipboardWarning(c.tmux, c.sty);
+    const std::string environment =
+        std::string(c.tmux ? c.tmux : "-") + " " + (c.sty ? c.sty : "-");
+    if (c.says.empty()) {
+      EXPECT_EQ(warning, std::nullopt) << environment;
+    } else {
+      ASSERT_TRUE(warning) << environment;
+      EXPECT_NE(warning->find(c.says), std::string::npos) << *warning;
+      EXPECT_EQ(warning->find('\n'), std::string::npos) << *warning;
+    }
+  }
+}
+
+TEST(ScreenText, Utf8BecomesCodePage437AndNothingRawReachesTheTerminal) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Plain title 1", "Plain title 1"},
+      {"Caf\xc3\xa9 \xc3\x9f \xe2\x96\x88 \xc2\xa0", "Caf\x82 \xe1 \xdb \xff"},
+      // The low codes' glyphs are characters too.
+      {"\xe2\x98\xba \xe2\x8c\x82", "\x01 \x7f"},
+      // Not in the code page: one '?' for the character.
+      {"\xe2\x82\xac \xf0\x9f\x8e\xa8", "? ?"},
+      // Control characters, raw and as UTF-8 (C1): one '?' each.
+      {"a\x1b[2Jb\tc\x7f", "a?[2Jb?c?"},
+      {"\xc2\x9b"
+       "2J",
+       "?2J"},
+      {std::string_view("x\0y", 3), "x?y"},
+      // Not UTF-8: one '?' a byte.
+      {"\x9b"
+       "2J",
+       "?2J"},
+      {"\xe2\x96", "??"},
+      {"\xc0\xaf", "??"},
+      {"\xed\xa0\x80", "???"},
+      {"\xf4\x90\x80\x80", "????"},
+      {"\xe2\x96x", "??x"},
+  };
+  for (const auto& [utf8, cells] : cases) {
+    EXPECT_EQ(ScreenText(utf8), cells) << testing::PrintToString(std::string(utf8));
+  }
+}
+
+TEST(CommandLine, TitlesAreShownAsGiven) {
+  const CommandLine words = Parse({"pick", "--title", "NOTITLE", "--subtitle", "NOSUBTITLE"});
+  EXPECT_EQ(words.pick.options.title, "NOTITLE");
+  EXPECT_TRUE(words.pick.options.showTitle);
+  EXPECT_EQ(words.pick.options.subtitle, "NOSUBTITLE");
+  EXPECT_TRUE(words.pick.options.showSubtitle);
+  const CommandLine accented = Parse({"pick", "--title", "Caf\xc3\xa9", "--subtitle=\xc3\xa9\x1b"});
+  EXPECT_EQ(accented.pick.options.title, "Caf\x82");
+  EXPECT_EQ(accented.pick.options.subtitle, "\x82?");
 }
 
 TEST(PickOutput, ContrastRatio) {
@@ -408,13 +553,15 @@ TEST(Program, PickDrawsOnTheTerminalAndPrintsTheChoiceOnStandardOutput) {
     std::string arguments, keys, output;
   } cases[] = {
       {"", "\r", "7 0 7\n"},
-      {"--fg 10 --bg 4 --format shell", "\x1b[C\x1b[B\r", "FG=11 BG=5 ATTR=91 BLINK=0\n"},
+      {"--fg 10 --bg 4 --format shell", "\x1b[C\x1b[B\r",
+       "FG=11 BG=5 ATTR=91 BLINK=0 FG_ANSI=14 BG_ANSI=5\n"},
       {"--blink --format sgr",  // 6 (brown) is ANSI 3
        "\x1b[D\r\t\r", "\x1b[0;5;33;40m"},
       {"--no-title --format json", "\x1b[F\r",
        "{\"fg\": 15, \"bg\": 7, \"attr\": 127, \"blink\": false, \"sgr\": "
        "\"\\u001b[0;97;47m\", \"name\": \"bright white on light grey\", \"fg_rgb\": "
-       "\"#ffffff\", \"bg_rgb\": \"#aaaaaa\", \"contrast\": 2.32}\n"},
+       "\"#ffffff\", \"bg_rgb\": \"#aaaaaa\", \"contrast\": 2.32, \"fg_ansi\": 15, "
+       "\"bg_ansi\": 7}\n"},
   };
   const Scratch file("picked");
   for (const auto& c : cases) {
@@ -485,12 +632,56 @@ TEST(Program, PickWhoseOutputCannotTakeTheChoiceSaysSoWithItsOwnStatus) {
 
 TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
   const Scratch file("picked");
-  test_support::PtySession session(
-      {"/bin/sh", "-c", COLORDEMO_BINARY " pick --copy >" + file.path});
+  // Inside tmux, with its default, the copy goes nowhere: that is said.
+  for (const std::string environment : {"env -u TMUX -u STY", "env -u STY TMUX=/tmp/t,1,0"}) {
+    test_support::PtySession session(
+        {"/bin/sh", "-c", environment + " " COLORDEMO_BINARY " pick --copy >" + file.path});
+    ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << environment;
+    session.Send("\r");
+    ASSERT_TRUE(session.WaitExit()) << environment;
+    EXPECT_NE(session.Output().find("\x1b]52;c;NyAwIDc=\x1b\\"), std::string::npos);
+    const bool warned =
+        session.Output().find("colordemo: --copy: tmux passes") != std::string::npos;
+    EXPECT_EQ(warned, environment.find("TMUX=") != std::string::npos) << session.Output();
+  }
+}
+
+// The row as the terminal shows it, in UTF-8.
+std::string RowGlyphs(const test_support::Emulator& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= 80; ++column) AppendUtf8(text, screen.At(row, column).ch);
+  return text;
+}
+
+TEST(Program, PickShowsTheTitleAsGiven) {
+  // UTF-8 as its characters, and PickColor's words for "none" as words.
+  for (const std::string title : {"Caf\xc3\xa9", "NOTITLE"}) {
+    test_support::PtySession session(
+        {"/bin/sh", "-c",
+         COLORDEMO_BINARY " pick --title '" + title + "' --subtitle NOSUBTITLE >/dev/null"});
+    ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << title;
+    EXPECT_NE(RowGlyphs(session.Screen(), 1).find(title), std::string::npos)
+        << RowGlyphs(session.Screen(), 1);
+    EXPECT_NE(RowGlyphs(session.Screen(), 3).find("NOSUBTITLE"), std::string::npos)
+        << RowGlyphs(session.Screen(), 3);
+    session.Send("\r");
+    ASSERT_TRUE(session.WaitExit()) << title;
+  }
+}
+
+TEST(Program, PickSgrToTheTerminalIsShownNotObeyed) {
+  // Standard output is the terminal itself.
+  test_support::PtySession session({"/bin/sh", "-c", COLORDEMO_BINARY " pick --format sgr"});
   ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
   session.Send("\r");
-  ASSERT_TRUE(session.WaitExit());
-  EXPECT_NE(session.Output().find("\x1b]52;c;NyAwIDc=\x1b\\"), std::string::npos);
+  const auto status = session.WaitExit();
+  ASSERT_TRUE(status && status->exited);
+  EXPECT_EQ(status->code, 0);
+  bool shown = false;
+  for (int row = 1; row <= 25; ++row) {
+    shown = shown || session.Screen().RowText(row).starts_with("\\033[0;37;40m ");
+  }
+  EXPECT_TRUE(shown) << session.Output();
 }
 
 }  // namespace
