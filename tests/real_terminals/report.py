@@ -5,10 +5,10 @@ from session import FAIL, PASS, REPORT_CELL
 
 ORDER = {
     "default": ["chooser", "colours", "click", "termios", "cursor", "palette", "fg/bg/cursor",
-                "shape", "keyboard", "sync", "prompt row", "ended"],
+                "shape", "keyboard", "sync", "prompt row", "bottom rows", "ended"],
     "second": ["chooser", "colours", "walk", "blink", "result", "answer cursor", "termios",
                "cursor", "palette", "fg/bg/cursor", "shape", "keyboard", "sync", "prompt row",
-               "ended"],
+               "bottom rows", "ended"],
 }
 TITLES = {"default": "default theme, ends by SIGTERM", "second": "second theme, normal end"}
 FLAKY = "flaky"

@@ -46,6 +46,7 @@ def TestTerminal(name, binary, keep, mouse, outcome):
     log = open(os.path.join(work, "terminal.log"), "w")
     display = Display(log)
     no_click = None if terminal.mouse and mouse else MOUSE_OFF if terminal.mouse else MOUSE_NOT_HERE
+    display.toolbar = terminal.toolbar
     try:
         display.Start()
         if terminal.wayland:
@@ -53,7 +54,8 @@ def TestTerminal(name, binary, keep, mouse, outcome):
         for theme, ending in RUNS:
             directory = os.path.join(work, theme)
             os.makedirs(directory)
-            run = Run(display, terminal.start, THEMES[theme], binary, directory, no_click)
+            run = Run(display, terminal.start, THEMES[theme], binary, directory, no_click,
+                      terminal.fit)
             try:
                 run.Go(ending)
             finally:

@@ -33,9 +33,10 @@ def FrameTop(fg, bg):
 class Run:
     REPORT_CELL = REPORT_CELL
 
-    def __init__(self, display, start, theme, binary, directory, no_click=None):
-        """`no_click` says why a click is not checked, or is None to check it."""
-        self.display, self.start = display, start
+    def __init__(self, display, start, theme, binary, directory, no_click=None, fit=False):
+        """`no_click` says why a click is not checked, or is None to check it;
+        `fit`: the window is resized to 80 x 25 cells from here."""
+        self.display, self.start, self.fit = display, start, fit
         self.theme, self.binary, self.dir = theme, binary, directory
         self.no_click = no_click
         self.results = {}  # check -> (verdict, detail)
@@ -80,6 +81,8 @@ class Run:
         command = ["sh", os.path.join(HERE, "wrapper.sh"), self.dir, self.binary]
         argv, env = self.start(self.theme, self.dir, command)
         self.display.StartTerminal(argv, env)
+        if self.fit:
+            self.Fit()
         if not WaitUntil(lambda: os.path.exists(self.File("calibrate"))
                          or not self.display.TerminalAlive(), 60):
             raise StartError("the terminal did not run its command within 60 s")
@@ -93,6 +96,24 @@ class Run:
         self.strip_before = [self.grid.Background(shot, STRIP_ROW, 1 + 2 * i, 2) for i in range(16)]
         self.Rest()
         open(self.File("calibrated"), "w").close()
+
+    def Fit(self):
+        """Resizes the window by the cells it is short or over, from the size
+        wrapper.sh reads, until it is 80 x 25 (a margin makes one step short)."""
+        def Cells():
+            text = self.ReadText("size.now")
+            cells = tuple(int(n) for n in (text or "").split())
+            return cells if len(cells) == 2 and min(cells) > 0 else None
+        for _ in range(6):
+            cells = WaitUntil(Cells, 30)
+            box = WaitUntil(self.display.Window, 10)
+            if not cells or not box or cells == (25, 80) or os.path.exists(self.File("size")):
+                return
+            rows, columns = cells
+            width = box[2] + round((80 - columns) * box[2] / columns)
+            height = box[3] + round((25 - rows) * box[3] / rows)
+            self.display.Resize(width, height)
+            WaitUntil(lambda: Cells() != cells, 5)
 
     def Rest(self):
         """Key events go to the window under the pointer (there is no window

@@ -6,6 +6,7 @@ import shutil
 import signal
 import subprocess
 import time
+from collections import Counter
 
 
 COMPOSITOR_GREEN = (0, 255, 0)  # weston's background, as weston.ini below sets it
@@ -54,6 +55,8 @@ class Display:
         self.terminal = None
         self.compositor = None
         self.wayland = None
+        self.window_id = None
+        self.toolbar = False  # the terminal's window has a toolbar above its cells
 
     def Env(self, extra=None):
         env = dict(os.environ, DISPLAY=self.name)
@@ -151,6 +154,7 @@ class Display:
                 best = (wid.decode(), int(w) * int(h))
         if not best:
             return None
+        self.window_id = best[0]
         info = (self._Run(["xwininfo", "-id", best[0]], check=False) or b"").decode()
         fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(-?\d+)\s*$", info, re.M))
         try:
@@ -158,7 +162,24 @@ class Display:
                    int(fields["Width"]), int(fields["Height"]))
         except KeyError:
             return None
+        if self.toolbar:
+            return self._BelowToolbar(box)
         return self._InsideCompositor(box) if self.wayland else box
+
+    def _BelowToolbar(self, box):
+        """The part below the rows whose commonest colour is not the one of
+        the window's bottom row (the cells' background)."""
+        shot = self.Screenshot(box)
+
+        def Commonest(y):
+            return Counter(shot.Pixel(x, y) for x in range(0, shot.width, 3)).most_common(1)[0][0]
+        cells = Commonest(shot.height - 1)
+        top = next((y for y in range(shot.height // 2) if Commonest(y) == cells), 0)
+        return box[0], box[1] + top, box[2], box[3] - top
+
+    def Resize(self, width, height):
+        """The last window Window() found, to this size inside."""
+        self._Run(["xdotool", "windowsize", self.window_id, str(width), str(height)])
 
     def _InsideCompositor(self, box):
         """The part of the compositor's window that is not its green background:
