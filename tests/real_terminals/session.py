@@ -139,6 +139,14 @@ class Run:
         detail = f"{128 - len(wrong)}/128 right" + (f", e.g. {wrong[0]}" if wrong else "")
         self.Check(check, not wrong, detail)
 
+    def CheckBlanks(self, shot):
+        """Rows the chooser only erases show PC black: an erase in the
+        colours set (a terminal with no back-colour erase shows its own)."""
+        wrong = [f"row {row} on {Hex(self.grid.Background(shot, row, 1, 80))}"
+                 for row in (2, 4) if not Near(self.grid.Background(shot, row, 1, 80), VGA[0])]
+        self.Check("blank cells", not wrong, "rows 2 and 4" + (f": {', '.join(wrong)}" if wrong
+                                                               else ""))
+
     def Click(self):
         """A left click on sample 3 on 2 moves the frame there from 10 on 4."""
         if self.no_click:
@@ -239,6 +247,7 @@ class Run:
         self.display.SavePng(self.window, self.File("chooser.png"))
         self.notes["report cell"] = Hex(self.grid.Background(shot, *REPORT_CELL))
         self.CheckColours(shot, "colours")
+        self.CheckBlanks(shot)
         if ending == "normal":
             if self.Walk() and self.BlinkStage():
                 self.ResultAndQuestions()
