@@ -151,12 +151,13 @@ def Tmux(home, command):
 
 def Screen(home, command):
     # Its defaults less the start-up notice that waits for a key. It shows a
-    # cursor-shape query as text, so the probe leaves that one out.
+    # cursor-shape query as text, and the outer terminal's answers to colour
+    # queries come after screen's own to DA1, or not: the probe leaves both out.
     config = os.path.join(home, "screenrc")
     with open(config, "w") as out:
         out.write("startup_message off\n")
     return (["screen", "-c", config, "-S", "realterm"] + command, 25,
-            {"REALTERM_NOT_ASKED": "cursor_shape"})
+            {"REALTERM_NOT_ASKED": "cursor_shape,foreground,background,cursor_colour"})
 
 
 def DbusSession(script, env):
