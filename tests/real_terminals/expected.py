@@ -1,4 +1,5 @@
-"""The checks known to fail today, each for a fault of the program that is
+"""The checks known to fail today (in the real terminals and on the Linux
+console, tests/linux_console), each for a fault of the program that is
 not mended yet. Strict: such a check that passes, or fails in another way
 than the one written here, fails the run, so that its entry is taken out
 (or corrected) when the mend lands.
@@ -17,6 +18,10 @@ TMUX_PALETTE = "the entry set inside tmux is lost: tmux 3.3a answers OSC 4 queri
 KONSOLE_PALETTE = "entry 1 is answered b2/18/18 after the give-back: an rgb: set resets the " \
     "entry in Konsole's table"
 NO_ERASE = "erased cells show the theme's white, not black: GNU screen has no back-colour erase"
+CONSOLE_BRIGHT = "dark foregrounds after bright ones show bright on the Linux console: SGR " \
+    "90-97 switch bold on there, and 30-37 and 39 leave it on"
+CONSOLE_PALETTE = "the palette the user set with ESC ] P is not given back: the program " \
+    "ends with ESC ] R, the console's default palette"
 ROW_25_SHOWS = "; row 25 on #"  # only row 25 wrong
 SHAPE_SHOWS = r"'\x1bP1$r0 q\x1b\\' -> '\x1bP1$r1 q\x1b\\'"  # a reply as the check prints it
 
@@ -40,3 +45,8 @@ for terminal in ("xterm", "urxvt", "mlterm", "foot", "gnome-terminal", "konsole"
 for terminal in ("xterm", "kitty", "urxvt", "mlterm", "zutty", "gnome-terminal",
                  "xfce4-terminal", "konsole", "qterminal", "tmux"):
     EXPECTED_FAILURES[(terminal, "second:bottom rows")] = (ROW_25_SHOWS, ROW_25)
+for mode in ("linux-vga", "linux-fb"):
+    EXPECTED_FAILURES[(mode, "sigterm:colours")] = ("72/128 right", CONSOLE_BRIGHT)  # the demo
+    EXPECTED_FAILURES[(mode, "normal:colours")] = ("79/128 right", CONSOLE_BRIGHT)  # pick
+    for run in ("sigterm", "normal"):
+        EXPECTED_FAILURES[(mode, f"{run}:palette")] = ("changed: 1: ", CONSOLE_PALETTE)
