@@ -83,6 +83,7 @@ def MeasureTerminal(name, keep, outcome):
     work = tempfile.mkdtemp(prefix=f"realterm-facts-{name}-")
     log = open(os.path.join(work, "terminal.log"), "w")
     display = Display(log)
+    display.toolbar = terminal.toolbar
     try:
         display.Start()
         if terminal.wayland:
