@@ -84,6 +84,10 @@ class Cells:
         return [self.Background(row, 1 + 2 * i, 2) for i in range(16)]
 
 
+class NoMachine(Exception):
+    """QEMU could not run here; the message says why."""
+
+
 class Machine:
     """One QEMU virtual machine: its serial line (the session's lines and the
     driver's commands) and its QMP socket (keys and screendumps)."""
@@ -98,15 +102,20 @@ class Machine:
              "-chardev", f"socket,id=serial,path={serial},server=on,wait=on",
              "-serial", "chardev:serial", "-qmp", f"unix:{qmp},server=on,wait=off"],
             stdout=log, stderr=log)
-        self.serial = self._Connect(serial)
-        self.qmp = self._Connect(qmp)
+        try:
+            self.serial = self._Connect(serial)
+            self.qmp = self._Connect(qmp)
+        except NoMachine:
+            self.Stop()
+            raise
         self.pending, self.qmp_pending = b"", b""
         self.Qmp("qmp_capabilities")
 
     def _Connect(self, path):
         def Try():
             if self.process.poll() is not None:
-                raise RuntimeError(f"QEMU exited with status {self.process.returncode}")
+                raise NoMachine(f"QEMU exited with status {self.process.returncode} "
+                                f"(see {self.log.name})")
             try:
                 s = socket.socket(socket.AF_UNIX)
                 s.connect(path)
@@ -115,7 +124,7 @@ class Machine:
                 return None
         s = WaitUntil(Try, 30)
         if not s:
-            raise RuntimeError(f"no QEMU socket at {path} within 30 s")
+            raise NoMachine(f"no QEMU socket at {path} within 30 s")
         return s
 
     def Qmp(self, command, **arguments):
@@ -412,8 +421,12 @@ def main():
     bad = []
     for name in args.mode or list(MODES):
         started = time.monotonic()
-        results, work = TestMode(name, os.path.abspath(args.binary), kernels[-1], accels,
-                                 args.keep)
+        try:
+            results, work = TestMode(name, os.path.abspath(args.binary), kernels[-1], accels,
+                                     args.keep)
+        except NoMachine as e:
+            print(f"skipped: QEMU cannot run here: {e}")
+            return SKIP_STATUS
         print(f"{name} ({accels[0].upper()}, {time.monotonic() - started:.0f} s):")
         for check, (ok, detail) in results.items():
             expected = EXPECTED_FAILURES.get((name, check))
