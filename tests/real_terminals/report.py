@@ -7,10 +7,11 @@ from expected import EXPECTED_FAILURES
 from session import FAIL, PASS, REPORT_CELL
 
 ORDER = {
-    "default": ["chooser", "colours", "blank cells", "click", "termios", "cursor", "palette", "fg/bg/cursor",
-                "shape", "keyboard", "sync", "prompt row", "bottom rows", "ended"],
-    "second": ["chooser", "colours", "blank cells", "walk", "blink", "result", "answer cursor", "termios",
-               "cursor", "palette", "fg/bg/cursor", "shape", "keyboard", "sync", "prompt row",
+    "default": ["chooser", "colours", "blank cells", "click", "termios", "cursor", "palette",
+                "fg/bg/cursor", "shape", "keyboard", "sync", "prompt row", "bottom rows", "ended"],
+    "second": ["chooser", "colours", "blank cells", "walk", "blink", "result", "answer cursor",
+               "termios", "cursor", "palette", "fg/bg/cursor", "shape", "keyboard", "sync",
+               "prompt row",
                "bottom rows", "ended"],
 }
 TITLES = {"default": "default theme, ends by SIGTERM", "second": "second theme, normal end"}

@@ -84,10 +84,9 @@ class StateChecks:
         """The prompt's row and those below it in the theme's background, right
         of the strip and the cursor: what the shell's next lines are drawn on."""
         grid = self.run.grid
-        wrong = [f"row {r} on {Hex(grid.Background(shot, r, STRIP_COLUMNS + 3, 80 - STRIP_COLUMNS - 2))}"
-                 for r in range(row, 26)
-                 if not Near(grid.Background(shot, r, STRIP_COLUMNS + 3, 80 - STRIP_COLUMNS - 2),
-                             grid.background)]
+        found = {r: grid.Background(shot, r, STRIP_COLUMNS + 3, 80 - STRIP_COLUMNS - 2)
+                 for r in range(row, 26)}
+        wrong = [f"row {r} on {Hex(c)}" for r, c in found.items() if not Near(c, grid.background)]
         self.run.Check("bottom rows", not wrong, f"rows {row}-25 on {Hex(grid.background)}"
                        + (f"; {', '.join(wrong[:2])}" if wrong else ""))
 

@@ -227,9 +227,12 @@ def Konsole(theme, home, command):
     config = os.path.join(home, ".config")
     os.makedirs(data, exist_ok=True)
     os.makedirs(config, exist_ok=True)
+    # Without ShowTerminalSizeHint it shows "Size: 80 x 25" over the cells for a while.
     profile = ["[General]", "Name=test", "Parent=FALLBACK/", "TerminalColumns=80",
-               "TerminalRows=25", "ShowTerminalSizeHint=false", "[Appearance]", f"Font={FONT},11,-1,5,50,0,0,0,0,0",
-               "[Scrolling]", "ScrollBarPosition=2", "[Cursor Options]", "BlinkingCursorEnabled=false"]
+               "TerminalRows=25", "ShowTerminalSizeHint=false",
+               "[Appearance]", f"Font={FONT},11,-1,5,50,0,0,0,0,0",
+               "[Scrolling]", "ScrollBarPosition=2",
+               "[Cursor Options]", "BlinkingCursorEnabled=false"]
     if theme:
         profile.insert(profile.index("[Scrolling]"), "ColorScheme=second")
         with open(os.path.join(data, "second.colorscheme"), "w") as out:

@@ -48,6 +48,8 @@ class Image:
 
 
 class Display:
+    started = 0  # terminals started by this process, for their marks
+
     def __init__(self, log):
         self.name = None
         self.log = log
@@ -113,9 +115,25 @@ class Display:
     def StartTerminal(self, argv, env):
         if not shutil.which(argv[0]):
             raise StartError(f"{argv[0]} is not installed")
-        env = dict(self.wayland or {}, **env)
+        # A mark in the environment of all it starts, daemons included.
+        Display.started += 1
+        self.mark = f"REALTERM_RUN={os.getpid()}-{Display.started}".encode()
+        env = dict(self.wayland or {}, **env, REALTERM_RUN=self.mark.decode().split("=")[1])
         self.terminal = subprocess.Popen(argv, env=self.Env(env), stdout=self.log,
                                          stderr=self.log, start_new_session=True)
+
+    def Marked(self):
+        """The processes with this terminal's mark: a tmux or screen server, a
+        D-Bus session and the services it started have left its process group."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if self.mark in f.read().split(b"\0"):
+                        found.append(int(pid))
+            except OSError:
+                pass
+        return found
 
     def TerminalAlive(self):
         return self.terminal is not None and self.terminal.poll() is None
@@ -123,7 +141,15 @@ class Display:
     def StopTerminal(self):
         if self.terminal and self.terminal.poll() is None:
             os.killpg(self.terminal.pid, signal.SIGKILL)
+        if self.terminal:
             self.terminal.wait()
+            # Twice: one may have forked while the first were killed.
+            for _ in range(2):
+                for pid in self.Marked():
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except OSError:
+                        pass
         self.terminal = None
 
     def Stop(self):
