@@ -141,10 +141,11 @@ def Multiplexed(inner):
 
 
 def Tmux(home, command):
-    # Its own server and an empty configuration: the default status line
-    # takes a 26th row.
+    # Its own server and its defaults: the status line takes a 26th row. Less
+    # the clock on its right, which changes under the grid's measuring.
     config = os.path.join(home, "tmux.conf")
-    open(config, "w").close()
+    with open(config, "w") as out:
+        out.write("set -g status-right ''\n")
     return ["tmux", "-S", os.path.join(home, "tmux.socket"), "-f", config, "new-session",
             Quoted(command)], 26, {}
 
