@@ -242,6 +242,7 @@ class ConsoleRun:
             m.Save(f"{run}-chooser.ppm")
             self.Colours(shot)
             if run == "sigterm":
+                self.ShiftTab()
                 m.Send("term")
             else:
                 self.Keys()
@@ -279,6 +280,17 @@ class ConsoleRun:
         blanks = [r for r in (2, 4) if not Near(shot.Background(r, 1, 80), VGA[0])]
         self.Check(f"{self.run}:blank cells", not blanks, f"rows 2 and 4 in PC black"
                    + (f"; not rows {blanks}" if blanks else ""))
+
+    def ShiftTab(self):
+        """Shift+Tab moves the frame to foreground 0, Tab to 15; the console's
+        default keymap sends Tab for both, which the detail says."""
+        self.machine.Keys("shift-tab")
+        where = {FrameTop(0, 4): "0 on 4 (Shift+Tab)", FrameTop(15, 4): "15 on 4 (as Tab)"}
+        old = FrameTop(10, 4)
+        shot = self.ShowsWhen(lambda s: not s.Inked(*old) and any(s.Inked(*c) for c in where))
+        landed = [text for cell, text in where.items() if shot and shot.Inked(*cell)]
+        self.Check("sigterm:shift+tab", len(landed) == 1,
+                   f"frame from 10 on 4 to {landed[0] if len(landed) == 1 else 'neither'}")
 
     def Keys(self):
         """Right, Right, Down; Enter; Right to the blinking form; Enter: pick
