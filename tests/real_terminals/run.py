@@ -10,8 +10,8 @@ result screen and the questions, and the normal end. After each end:
 termios, cursor, palette, default and cursor colours, cursor shape, keyboard
 flags, synchronized output, prompt row.
 
-Exit status 0 when every check passed in every round and at most one
-terminal skipped; 77 when there is no Xvfb (ctest counts that as skipped).
+Exit status 0 when every check passed in every round (or failed as its entry
+in expected.py says, in every round) and at most one terminal skipped; 77 when there is no Xvfb (ctest counts that as skipped).
 """
 import argparse
 import os
