@@ -1,7 +1,8 @@
 #!/bin/sh
 # CI's run of the program in real terminals: prints the terminal x check
 # matrix and its details, and fails on a failed check, on a verdict that
-# changes between rounds, or when more than one terminal cannot start.
+# changes between rounds, on a check in expected.py that does not fail as
+# written there, or when more than one terminal cannot start.
 # Usage: ci.sh BINARY
 # REALTERM_ROUNDS (default 3) sets the rounds; clicks are checked in the
 # terminals whose row in terminals.py says so (REALTERM_MOUSE=0: not at all).

@@ -77,7 +77,9 @@ def AskAll(queries):
 
 
 def main():
-    replies = AskAll(STATE_QUERIES)
+    # A terminal that shows a query as text is not asked it (terminals.py says which).
+    left_out = os.environ.get("REALTERM_NOT_ASKED", "").split(",")
+    replies = AskAll({k: v for k, v in STATE_QUERIES.items() if k not in left_out})
     with open(sys.argv[1] + ".tmp", "w") as out:
         json.dump(replies, out)
     os.rename(sys.argv[1] + ".tmp", sys.argv[1])

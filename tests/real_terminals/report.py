@@ -1,17 +1,24 @@
 """The terminal x check matrix from one or more rounds of runs, its details,
 and the exit status: a check fails if it failed in any round or its verdict
-changed from one round to the next."""
+changed from one round to the next. A check in the table of expected
+failures is shown "known" when it failed as written there in every round,
+and fails the run otherwise (it passed: the entry is to be taken out)."""
+from expected import EXPECTED_FAILURES
 from session import FAIL, PASS, REPORT_CELL
 
 ORDER = {
-    "default": ["chooser", "colours", "click", "termios", "cursor", "palette", "fg/bg/cursor",
-                "shape", "keyboard", "sync", "prompt row", "ended"],
-    "second": ["chooser", "colours", "walk", "blink", "result", "answer cursor", "termios",
-               "cursor", "palette", "fg/bg/cursor", "shape", "keyboard", "sync", "prompt row",
-               "ended"],
+    "default": ["chooser", "colours", "blank cells", "click", "termios", "cursor", "palette",
+                "fg/bg/cursor", "shape", "keyboard", "sync", "prompt row", "bottom rows", "ended"],
+    "second": ["chooser", "colours", "blank cells", "walk", "blink", "result", "answer cursor",
+               "termios", "cursor", "palette", "fg/bg/cursor", "shape", "keyboard", "sync",
+               "prompt row",
+               "bottom rows", "ended"],
 }
 TITLES = {"default": "default theme, ends by SIGTERM", "second": "second theme, normal end"}
 FLAKY = "flaky"
+KNOWN = "known"  # failed as its entry in expected.py says
+NOT_AS_KNOWN = "mismatch"  # has an entry there, but passed or failed otherwise
+BAD = (FAIL, FLAKY, NOT_AS_KNOWN)
 
 
 class Matrix:
@@ -27,20 +34,29 @@ class Matrix:
             return "error"
         return kinds.pop() if len(kinds) == 1 else "started in some rounds only"
 
+    def Verdict(self, name, check):
+        if self.kinds[name] != "ran":
+            return self.kinds[name] if self.kinds[name] in ("skipped", "error") else FLAKY
+        got = [r[name][1].get(check, ("-", "")) for r in self.rounds]
+        verdicts = {v for v, _ in got}
+        verdict = verdicts.pop() if len(verdicts) == 1 else FLAKY
+        expected = EXPECTED_FAILURES.get((name, check))
+        if not expected:
+            return verdict
+        shows = expected[0]
+        return KNOWN if verdict == FAIL and all(shows in d for _, d in got) else NOT_AS_KNOWN
+
     def _Checks(self):
         seen = []
         for outcome in self.rounds:
             for kind, results, _, _ in outcome.values():
                 if kind == "ran":
                     seen += [c for c in results if c not in seen]
+        # An expected failure that is not even checked any more counts too.
+        seen += [c for n, c in EXPECTED_FAILURES
+                 if n in self.names and self.kinds[n] == "ran" and c not in seen]
         ordered = [f"{t}:{c}" for t, checks in ORDER.items() for c in checks]
         return [c for c in ordered if c in seen] + [c for c in seen if c not in ordered]
-
-    def Verdict(self, name, check):
-        if self.kinds[name] != "ran":
-            return self.kinds[name] if self.kinds[name] in ("skipped", "error") else FLAKY
-        verdicts = {r[name][1].get(check, ("-",))[0] for r in self.rounds}
-        return verdicts.pop() if len(verdicts) == 1 else FLAKY
 
     def Rows(self):
         """(theme, check, verdicts by terminal) in the order of the runs."""
@@ -93,15 +109,20 @@ class Matrix:
                 got = [r[name][1].get(check, ("-", ""))for r in self.rounds]
                 if verdict == FLAKY:
                     lines.append(f"  {check}: flaky: " + ", ".join(v for v, _ in got))
+                elif verdict in (KNOWN, NOT_AS_KNOWN):
+                    shows, fault = EXPECTED_FAILURES[(name, check)]
+                    lines.append(f"  {check}: {verdict}: {got[-1][0]}: {got[-1][1]}"
+                                 + ("" if verdict == KNOWN else
+                                    f" (expected.py: fails showing {shows!r}: {fault})"))
                 else:
                     lines.append(f"  {check}: {verdict}: {got[-1][1]}")
-            if any(self.Verdict(name, c) in (FAIL, FLAKY) for c in self.checks):
+            if any(self.Verdict(name, c) in BAD for c in self.checks):
                 lines.append(f"  screenshots and replies in {last[3]}")
         return "\n".join(lines)
 
     def Status(self):
         bad = [n for n in self.names if self.kinds[n] not in ("ran", "skipped")
-               or any(self.Verdict(n, c) in (FAIL, FLAKY) for c in self.checks)]
+               or any(self.Verdict(n, c) in BAD for c in self.checks)]
         skipped = [n for n in self.names if self.kinds[n] == "skipped"]
         if bad:
             print(f"FAILED in: {', '.join(bad)}")

@@ -10,8 +10,8 @@ result screen and the questions, and the normal end. After each end:
 termios, cursor, palette, default and cursor colours, cursor shape, keyboard
 flags, synchronized output, prompt row.
 
-Exit status 0 when every check passed in every round and at most one
-terminal skipped; 77 when there is no Xvfb (ctest counts that as skipped).
+Exit status 0 when every check passed in every round (or failed as its entry
+in expected.py says, in every round) and at most one terminal skipped; 77 when there is no Xvfb (ctest counts that as skipped).
 """
 import argparse
 import os
@@ -46,6 +46,7 @@ def TestTerminal(name, binary, keep, mouse, outcome):
     log = open(os.path.join(work, "terminal.log"), "w")
     display = Display(log)
     no_click = None if terminal.mouse and mouse else MOUSE_OFF if terminal.mouse else MOUSE_NOT_HERE
+    display.toolbar = terminal.toolbar
     try:
         display.Start()
         if terminal.wayland:
@@ -53,7 +54,8 @@ def TestTerminal(name, binary, keep, mouse, outcome):
         for theme, ending in RUNS:
             directory = os.path.join(work, theme)
             os.makedirs(directory)
-            run = Run(display, terminal.start, THEMES[theme], binary, directory, no_click)
+            run = Run(display, terminal.start, THEMES[theme], binary, directory, no_click,
+                      terminal.fit)
             try:
                 run.Go(ending)
             finally:
@@ -81,6 +83,7 @@ def MeasureTerminal(name, keep, outcome):
     work = tempfile.mkdtemp(prefix=f"realterm-facts-{name}-")
     log = open(os.path.join(work, "terminal.log"), "w")
     display = Display(log)
+    display.toolbar = terminal.toolbar
     try:
         display.Start()
         if terminal.wayland:

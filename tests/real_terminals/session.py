@@ -33,9 +33,10 @@ def FrameTop(fg, bg):
 class Run:
     REPORT_CELL = REPORT_CELL
 
-    def __init__(self, display, start, theme, binary, directory, no_click=None):
-        """`no_click` says why a click is not checked, or is None to check it."""
-        self.display, self.start = display, start
+    def __init__(self, display, start, theme, binary, directory, no_click=None, fit=False):
+        """`no_click` says why a click is not checked, or is None to check it;
+        `fit`: the window is resized to 80 x 25 cells from here."""
+        self.display, self.start, self.fit = display, start, fit
         self.theme, self.binary, self.dir = theme, binary, directory
         self.no_click = no_click
         self.results = {}  # check -> (verdict, detail)
@@ -80,6 +81,8 @@ class Run:
         command = ["sh", os.path.join(HERE, "wrapper.sh"), self.dir, self.binary]
         argv, env = self.start(self.theme, self.dir, command)
         self.display.StartTerminal(argv, env)
+        if self.fit:
+            self.Fit()
         if not WaitUntil(lambda: os.path.exists(self.File("calibrate"))
                          or not self.display.TerminalAlive(), 60):
             raise StartError("the terminal did not run its command within 60 s")
@@ -93,6 +96,24 @@ class Run:
         self.strip_before = [self.grid.Background(shot, STRIP_ROW, 1 + 2 * i, 2) for i in range(16)]
         self.Rest()
         open(self.File("calibrated"), "w").close()
+
+    def Fit(self):
+        """Resizes the window by the cells it is short or over, from the size
+        wrapper.sh reads, until it is 80 x 25 (a margin makes one step short)."""
+        def Cells():
+            text = self.ReadText("size.now")
+            cells = tuple(int(n) for n in (text or "").split())
+            return cells if len(cells) == 2 and min(cells) > 0 else None
+        for _ in range(6):
+            cells = WaitUntil(Cells, 30)
+            box = WaitUntil(self.display.Window, 10)
+            if not cells or not box or cells == (25, 80) or os.path.exists(self.File("size")):
+                return
+            rows, columns = cells
+            width = box[2] + round((80 - columns) * box[2] / columns)
+            height = box[3] + round((25 - rows) * box[3] / rows)
+            self.display.Resize(width, height)
+            WaitUntil(lambda: Cells() != cells, 5)
 
     def Rest(self):
         """Key events go to the window under the pointer (there is no window
@@ -117,6 +138,14 @@ class Run:
                     wrong.append(f"{fg} on {bg}: {Hex(got_fg)} on {Hex(got_bg)}")
         detail = f"{128 - len(wrong)}/128 right" + (f", e.g. {wrong[0]}" if wrong else "")
         self.Check(check, not wrong, detail)
+
+    def CheckBlanks(self, shot):
+        """Rows the chooser only erases show PC black: an erase in the
+        colours set (a terminal with no back-colour erase shows its own)."""
+        wrong = [f"row {row} on {Hex(self.grid.Background(shot, row, 1, 80))}"
+                 for row in (2, 4) if not Near(self.grid.Background(shot, row, 1, 80), VGA[0])]
+        self.Check("blank cells", not wrong, "rows 2 and 4" + (f": {', '.join(wrong)}" if wrong
+                                                               else ""))
 
     def Click(self):
         """A left click on sample 3 on 2 moves the frame there from 10 on 4."""
@@ -218,6 +247,7 @@ class Run:
         self.display.SavePng(self.window, self.File("chooser.png"))
         self.notes["report cell"] = Hex(self.grid.Background(shot, *REPORT_CELL))
         self.CheckColours(shot, "colours")
+        self.CheckBlanks(shot)
         if ending == "normal":
             if self.Walk() and self.BlinkStage():
                 self.ResultAndQuestions()

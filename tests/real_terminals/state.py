@@ -44,6 +44,7 @@ class StateChecks:
         shot = WaitUntil(self.StripShown, 10, interval=0.2) or run.Settled()
         run.notes["report cell after"] = Hex(run.grid.Background(shot, *run.REPORT_CELL))
         row = self.PromptRow(shot)
+        self.BottomRows(shot, row)
         self.Palette(shot, row)
         self.DynamicColours()
         self.Cursor(row)
@@ -78,6 +79,16 @@ class StateChecks:
                        + (f"; the row holds {left} drawn pixels" if left >= 3 else "")
                        + (f"; the shell got {unasked!r} from the terminal" if unasked else ""))
         return row
+
+    def BottomRows(self, shot, row):
+        """The prompt's row and those below it in the theme's background, right
+        of the strip and the cursor: what the shell's next lines are drawn on."""
+        grid = self.run.grid
+        found = {r: grid.Background(shot, r, STRIP_COLUMNS + 3, 80 - STRIP_COLUMNS - 2)
+                 for r in range(row, 26)}
+        wrong = [f"row {r} on {Hex(c)}" for r, c in found.items() if not Near(c, grid.background)]
+        self.run.Check("bottom rows", not wrong, f"rows {row}-25 on {Hex(grid.background)}"
+                       + (f"; {', '.join(wrong[:2])}" if wrong else ""))
 
     def Palette(self, shot, row):
         """The 16 entries by pixel (the strip wrapper.sh draws before and after)

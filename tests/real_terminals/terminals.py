@@ -129,12 +129,152 @@ def Foot(theme, home, command):
     return ["foot", "-c", path, "-W", "80x25"] + command, {}
 
 
+def Multiplexed(inner):
+    """A multiplexer inside xterm, under xterm's themes: `inner(home, command)`
+    gives the multiplexer's argv, the rows its window needs and its environment."""
+    def Start(theme, home, command):
+        argv, rows, env = inner(home, command)
+        outer, _ = Xterm(theme, home, argv)
+        outer[outer.index("80x25+0+0")] = f"80x{rows}+0+0"
+        return outer, env
+    return Start
+
+
+def Tmux(home, command):
+    # Its own server and its defaults: the status line takes a 26th row. Less
+    # the clock on its right, which changes under the grid's measuring.
+    config = os.path.join(home, "tmux.conf")
+    with open(config, "w") as out:
+        out.write("set -g status-right ''\n")
+    return ["tmux", "-S", os.path.join(home, "tmux.socket"), "-f", config, "new-session",
+            Quoted(command)], 26, {}
+
+
+def Screen(home, command):
+    # Its defaults less the start-up notice that waits for a key. It shows a
+    # cursor-shape query as text, and the outer terminal's answers to colour
+    # queries come after screen's own to DA1, or not: the probe leaves both out.
+    config = os.path.join(home, "screenrc")
+    with open(config, "w") as out:
+        out.write("startup_message off\n")
+    return (["screen", "-c", config, "-S", "realterm"] + command, 25,
+            {"REALTERM_NOT_ASKED": "cursor_shape,foreground,background,cursor_colour"})
+
+
+def DbusSession(script, env):
+    """A shell script run in a D-Bus session of its own, as a desktop would
+    give the terminal (its server and its settings store are D-Bus services)."""
+    return ["dbus-run-session", "--", "sh", "-c", script], dict(env, LANG="C.UTF-8")
+
+
+def Quoted(argv):
+    return " ".join("'" + a.replace("'", "'\\''") + "'" for a in argv)
+
+
+def GnomeTerminal(theme, home, command):
+    # Its profile lives in dconf, set here in a scratch HOME before it starts;
+    # --wait keeps the client until the tab ends, so the test can stop it.
+    profile = "/org/gnome/terminal/legacy/profiles:/:b1dcc9dd-5262-4d8d-a863-c897e6d979b9/"
+    keys = {"use-system-font": "false", "font": f"'{FONT} 11'", "default-size-columns": "80",
+            "default-size-rows": "25", "cursor-blink-mode": "'off'",
+            "scrollbar-policy": "'never'"}
+    if theme:
+        keys.update({"use-theme-colors": "false",
+                     "foreground-color": f"'{theme['foreground']}'",
+                     "background-color": f"'{theme['background']}'",
+                     "palette": "[" + ", ".join(f"'{c}'" for c in theme["palette"]) + "]"})
+    writes = [f"dconf write {profile}{k} {Quoted([v])}" for k, v in keys.items()]
+    writes.append("dconf write /org/gnome/terminal/legacy/default-show-menubar false")
+    script = "; ".join(writes) + "; exec gnome-terminal --wait --geometry=80x25+0+0 -- " + Quoted(
+        command)
+    return DbusSession(script, {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")})
+
+
+def Xfce4Terminal(theme, home, command):
+    config = os.path.join(home, ".config", "xfce4", "terminal")
+    os.makedirs(config, exist_ok=True)
+    values = {"FontName": f"{FONT} 11", "FontUseSystem": "FALSE", "MiscMenubarDefault": "FALSE",
+              "MiscToolbarDefault": "FALSE", "ScrollingBar": "TERMINAL_SCROLLBAR_NONE",
+              "MiscCursorBlinks": "FALSE", "MiscDefaultGeometry": "80x25"}
+    if theme:
+        values.update({"ColorForeground": theme["foreground"],
+                       "ColorBackground": theme["background"],
+                       "ColorPalette": ";".join(theme["palette"]), "ColorUseTheme": "FALSE"})
+    with open(os.path.join(config, "terminalrc"), "w") as out:
+        out.write("[Configuration]\n" + "".join(f"{k}={v}\n" for k, v in values.items()))
+    script = ("exec xfce4-terminal --disable-server --geometry=80x25+0+0 --hide-menubar "
+              "--hide-toolbar --hide-scrollbar -x " + Quoted(command))
+    return DbusSession(script, {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")})
+
+
+def ColourScheme(theme):
+    """A colour scheme in the format Konsole and qterminal read."""
+    def Rgb(c):
+        return ",".join(str(int(c[i:i + 2], 16)) for i in (1, 3, 5))
+    lines = ["[General]", "Description=second", "Opacity=1", ""]
+    for name in ("Background", "BackgroundIntense", "BackgroundFaint"):
+        lines += [f"[{name}]", f"Color={Rgb(theme['background'])}", ""]
+    for name in ("Foreground", "ForegroundIntense", "ForegroundFaint"):
+        lines += [f"[{name}]", f"Color={Rgb(theme['foreground'])}", ""]
+    for i in range(8):
+        for suffix, c in (("", theme["palette"][i]), ("Intense", theme["palette"][i + 8]),
+                          ("Faint", theme["palette"][i])):
+            lines += [f"[Color{i}{suffix}]", f"Color={Rgb(c)}", ""]
+    return "\n".join(lines)
+
+
+def Konsole(theme, home, command):
+    data = os.path.join(home, ".local", "share", "konsole")
+    config = os.path.join(home, ".config")
+    os.makedirs(data, exist_ok=True)
+    os.makedirs(config, exist_ok=True)
+    # Without ShowTerminalSizeHint it shows "Size: 80 x 25" over the cells for a while.
+    profile = ["[General]", "Name=test", "Parent=FALLBACK/", "TerminalColumns=80",
+               "TerminalRows=25", "ShowTerminalSizeHint=false",
+               "[Appearance]", f"Font={FONT},11,-1,5,50,0,0,0,0,0",
+               "[Scrolling]", "ScrollBarPosition=2",
+               "[Cursor Options]", "BlinkingCursorEnabled=false"]
+    if theme:
+        profile.insert(profile.index("[Scrolling]"), "ColorScheme=second")
+        with open(os.path.join(data, "second.colorscheme"), "w") as out:
+            out.write(ColourScheme(theme))
+    with open(os.path.join(data, "test.profile"), "w") as out:
+        out.write("\n".join(profile) + "\n")
+    with open(os.path.join(config, "konsolerc"), "w") as out:
+        out.write("[Desktop Entry]\nDefaultProfile=test.profile\n"
+                  "[KonsoleWindow]\nShowMenuBarByDefault=false\n"
+                  "[TabBar]\nTabBarVisibility=AlwaysHideTabBar\n")
+    argv = ["konsole", "--nofork", "--separate", "--hide-menubar", "--hide-tabbar",
+            "-p", "TerminalColumns=80", "-p", "TerminalRows=25", "-e"] + command
+    return argv, {"HOME": home, "XDG_CONFIG_HOME": config, "LANG": "C.UTF-8",
+                  "XDG_DATA_HOME": os.path.join(home, ".local", "share")}
+
+
+def Qterminal(theme, home, command):
+    config = os.path.join(home, ".config", "qterminal.org")
+    os.makedirs(os.path.join(config, "color-schemes"), exist_ok=True)
+    general = {"fontFamily": FONT, "fontSize": "11", "MenuVisible": "false",
+               "HideTabBarWithOneTab": "true", "ScrollbarPosition": "0", "AskOnExit": "false",
+               "SavePosOnExit": "false", "SaveSizeOnExit": "false"}
+    if theme:
+        general["colorScheme"] = "second"
+        with open(os.path.join(config, "color-schemes", "second.colorscheme"), "w") as out:
+            out.write(ColourScheme(theme))
+    with open(os.path.join(config, "qterminal.ini"), "w") as out:
+        out.write("[General]\n" + "".join(f"{k}={v}\n" for k, v in general.items()))
+    return ["qterminal", "-e", Quoted(command)], {
+        "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"), "LANG": "C.UTF-8"}
+
+
 class Terminal:
     """One row of the table: how to start it, its Debian package, whether it
-    runs under weston, and whether a click is checked in it (with --mouse)."""
+    runs under weston, whether a click is checked in it (with --mouse), and
+    whether its window is fitted to 80 x 25 from outside (no size option),
+    and whether the window has a toolbar above the cells (none can be hidden)."""
 
-    def __init__(self, start, package, wayland=False, mouse=False):
+    def __init__(self, start, package, wayland=False, mouse=False, fit=False, toolbar=False):
         self.start, self.package, self.wayland, self.mouse = start, package, wayland, mouse
+        self.fit, self.toolbar = fit, toolbar
 
 
 TERMINALS = {
@@ -146,4 +286,10 @@ TERMINALS = {
     "mlterm": Terminal(Mlterm, "mlterm"),
     "zutty": Terminal(Zutty, "zutty"),
     "foot": Terminal(Foot, "foot", wayland=True),
+    "gnome-terminal": Terminal(GnomeTerminal, "gnome-terminal", mouse=True),
+    "xfce4-terminal": Terminal(Xfce4Terminal, "xfce4-terminal", mouse=True),
+    "konsole": Terminal(Konsole, "konsole", mouse=True, toolbar=True),
+    "qterminal": Terminal(Qterminal, "qterminal", mouse=True, fit=True),
+    "tmux": Terminal(Multiplexed(Tmux), "tmux", mouse=True),
+    "screen": Terminal(Multiplexed(Screen), "screen", mouse=True),
 }

@@ -23,8 +23,11 @@ strip() {
 }
 
 # A Wayland window gets its size from the compositor after the shell starts.
+# A terminal with no option for its size in cells is fitted by the driver,
+# which reads the size here.
 tries=0
-while [ "$(stty size)" != "25 80" ] && [ $tries -lt 100 ]; do
+while [ "$(stty size)" != "25 80" ] && [ $tries -lt 200 ]; do
+  stty size >"$dir/size.now"
   sleep 0.1
   tries=$((tries + 1))
 done

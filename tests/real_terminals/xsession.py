@@ -6,6 +6,7 @@ import shutil
 import signal
 import subprocess
 import time
+from collections import Counter
 
 
 COMPOSITOR_GREEN = (0, 255, 0)  # weston's background, as weston.ini below sets it
@@ -47,6 +48,8 @@ class Image:
 
 
 class Display:
+    started = 0  # terminals started by this process, for their marks
+
     def __init__(self, log):
         self.name = None
         self.log = log
@@ -54,6 +57,8 @@ class Display:
         self.terminal = None
         self.compositor = None
         self.wayland = None
+        self.window_id = None
+        self.toolbar = False  # the terminal's window has a toolbar above its cells
 
     def Env(self, extra=None):
         env = dict(os.environ, DISPLAY=self.name)
@@ -110,9 +115,25 @@ class Display:
     def StartTerminal(self, argv, env):
         if not shutil.which(argv[0]):
             raise StartError(f"{argv[0]} is not installed")
-        env = dict(self.wayland or {}, **env)
+        # A mark in the environment of all it starts, daemons included.
+        Display.started += 1
+        self.mark = f"REALTERM_RUN={os.getpid()}-{Display.started}".encode()
+        env = dict(self.wayland or {}, **env, REALTERM_RUN=self.mark.decode().split("=")[1])
         self.terminal = subprocess.Popen(argv, env=self.Env(env), stdout=self.log,
                                          stderr=self.log, start_new_session=True)
+
+    def Marked(self):
+        """The processes with this terminal's mark: a tmux or screen server, a
+        D-Bus session and the services it started have left its process group."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if self.mark in f.read().split(b"\0"):
+                        found.append(int(pid))
+            except OSError:
+                pass
+        return found
 
     def TerminalAlive(self):
         return self.terminal is not None and self.terminal.poll() is None
@@ -120,7 +141,15 @@ class Display:
     def StopTerminal(self):
         if self.terminal and self.terminal.poll() is None:
             os.killpg(self.terminal.pid, signal.SIGKILL)
+        if self.terminal:
             self.terminal.wait()
+            # Twice: one may have forked while the first were killed.
+            for _ in range(2):
+                for pid in self.Marked():
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except OSError:
+                        pass
         self.terminal = None
 
     def Stop(self):
@@ -151,6 +180,7 @@ class Display:
                 best = (wid.decode(), int(w) * int(h))
         if not best:
             return None
+        self.window_id = best[0]
         info = (self._Run(["xwininfo", "-id", best[0]], check=False) or b"").decode()
         fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(-?\d+)\s*$", info, re.M))
         try:
@@ -158,7 +188,24 @@ class Display:
                    int(fields["Width"]), int(fields["Height"]))
         except KeyError:
             return None
+        if self.toolbar:
+            return self._BelowToolbar(box)
         return self._InsideCompositor(box) if self.wayland else box
+
+    def _BelowToolbar(self, box):
+        """The part below the rows whose commonest colour is not the one of
+        the window's bottom row (the cells' background)."""
+        shot = self.Screenshot(box)
+
+        def Commonest(y):
+            return Counter(shot.Pixel(x, y) for x in range(0, shot.width, 3)).most_common(1)[0][0]
+        cells = Commonest(shot.height - 1)
+        top = next((y for y in range(shot.height // 2) if Commonest(y) == cells), 0)
+        return box[0], box[1] + top, box[2], box[3] - top
+
+    def Resize(self, width, height):
+        """The last window Window() found, to this size inside."""
+        self._Run(["xdotool", "windowsize", self.window_id, str(width), str(height)])
 
     def _InsideCompositor(self, box):
         """The part of the compositor's window that is not its green background:
