@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """colordemo beside the ncurses peer: bytes, CPU, start-up, memory, per-key cost.
 
-Usage: compare.py [--build DIR] [--quick] [--check]
+Usage: compare.py [--build DIR] [--quick] [--check] [--markdown]
 
 Builds the ncurses peer from bench/ncurses_peer into a scratch folder, runs
 it and colordemo (from the default build, or --build DIR) side by side with
@@ -9,6 +9,7 @@ the same keys in 80x25 pseudo-terminals, runs the Google Benchmark of the
 key cycle, and prints one table: metric, ncurses, colordemo, ratio, target.
 Byte counts are exact; times are what this machine gave in this run.
 --check fails (exit 1) when a byte target is missed; times are never judged.
+--markdown prints the table as Markdown, as docs/performance.md holds it.
 Standard library only.
 """
 import argparse
@@ -136,6 +137,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "default"))
     ap.add_argument("--quick", action="store_true", help="fewer runs, shorter waits")
     ap.add_argument("--check", action="store_true", help="fail when a byte target is missed")
+    ap.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     opts = ap.parse_args()
 
     colordemo = os.path.join(opts.build, "src", "demo", "colordemo")
@@ -213,11 +215,20 @@ def main():
     row("start-up, terminal that does not answer, ms", None, start_silent, "query timeout 100 ms")
     row("peak resident size, KiB", rss_theirs, rss_ours, "<= 4096 KiB")
 
-    print(f"{'metric':62} {'ncurses':>9} {'colordemo':>10} {'ratio':>6}  target")
+    fmt = lambda v: "-" if v is None else (f"{v:g}" if abs(v) >= 100 else f"{v:.3g}")
+    if opts.markdown:
+        print("| metric | ncurses | colordemo | ratio | target |")
+        print("|---|--:|--:|--:|---|")
+    else:
+        print(f"{'metric':62} {'ncurses':>9} {'colordemo':>10} {'ratio':>6}  target")
     for metric, theirs_value, ours_value, ratio, target in rows:
-        fmt = lambda v: "-" if v is None else (f"{v:g}" if abs(v) >= 100 else f"{v:.3g}")
-        print(f"{metric:62} {fmt(theirs_value):>9} {fmt(ours_value):>10} "
-              f"{'-' if ratio is None else f'{ratio:.2f}':>6}  {target}")
+        ratio_text = "-" if ratio is None else f"{ratio:.2f}"
+        if opts.markdown:
+            cells = [metric, fmt(theirs_value), fmt(ours_value), ratio_text, target]
+            print("| " + " | ".join(cells) + " |")
+        else:
+            print(f"{metric:62} {fmt(theirs_value):>9} {fmt(ours_value):>10} "
+                  f"{ratio_text:>6}  {target}")
     if opts.check and missed:
         print("byte targets missed: " + ", ".join(missed))
         return 1

@@ -1,16 +1,14 @@
-# The program and its manual page (component "runtime"); the libraries,
-# headers under include/colordemo, a CMake package and a pkg-config file
-# (component "development").
+# The program and its manual page (component "runtime", when the program is
+# built: COLORDEMO_PROGRAM); the libraries, headers under include/colordemo, a
+# CMake package and a pkg-config file (component "development").
 include(CMakePackageConfigHelpers)
+include(${PROJECT_SOURCE_DIR}/cmake/InstallGzipped.cmake)
 
-install(TARGETS colordemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-
-set(COLORDEMO_MAN_PAGE ${PROJECT_BINARY_DIR}/colordemo.1.gz)
-add_custom_command(OUTPUT ${COLORDEMO_MAN_PAGE}
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/colordemo.1 > ${COLORDEMO_MAN_PAGE}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/colordemo.1 VERBATIM)
-add_custom_target(colordemo_man_page ALL DEPENDS ${COLORDEMO_MAN_PAGE})
-install(FILES ${COLORDEMO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+if(COLORDEMO_PROGRAM)
+  install(TARGETS colordemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  colordemo_install_gzipped(${PROJECT_SOURCE_DIR}/docs/colordemo.1 colordemo.1.gz
+                            ${CMAKE_INSTALL_MANDIR}/man1 runtime)
+endif()
 
 install(TARGETS colordemo_console colordemo_posix colordemo_chooser colordemo_pick
         EXPORT colordemoTargets

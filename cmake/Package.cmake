@@ -1,12 +1,9 @@
 # The Debian package of the program: `cpack -G DEB` in the build folder.
 # Debian wants the copyright and the changelog beside the program.
-set(COLORDEMO_CHANGELOG ${PROJECT_BINARY_DIR}/changelog.gz)
-add_custom_command(OUTPUT ${COLORDEMO_CHANGELOG}
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/CHANGELOG > ${COLORDEMO_CHANGELOG}
-  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG VERBATIM)
-add_custom_target(colordemo_changelog ALL DEPENDS ${COLORDEMO_CHANGELOG})
-install(FILES ${COLORDEMO_CHANGELOG} ${PROJECT_SOURCE_DIR}/cmake/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+colordemo_install_gzipped(${PROJECT_SOURCE_DIR}/CHANGELOG changelog.gz ${CMAKE_INSTALL_DOCDIR}
+                          runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT runtime)
 
 set(COLORDEMO_MAINTAINER "the colordemo authors <maintainers@colordemo.example>"
     CACHE STRING "The Debian package's maintainer")

@@ -1,6 +1,7 @@
 // Lets the user pick a colour once, on standard input and output (keys may
 // come from a pipe), then prints the choice for the shell:
 //   pick_one  ->  "fg bg attribute"
+// Ctrl+C cancels: nothing printed, status 1.
 #include <colordemo/chooser/pick.h>
 #include <colordemo/console/platform/posix_terminal.h>
 

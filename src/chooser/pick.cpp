@@ -8,9 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <stdexcept>
-#include <string>
 
 #include "console/platform/posix_terminal.h"
 
@@ -32,14 +29,14 @@ class TerminalAsStandardStreams {
     if (tty < 0) {
       const int error = errno;
       PutBack();
-      throw std::runtime_error(std::string("no terminal to draw on: /dev/tty: ") +
-                               std::strerror(error));
+      throw NoTerminal(error);
     }
     const bool moved = ::dup2(tty, STDIN_FILENO) >= 0 && ::dup2(tty, STDOUT_FILENO) >= 0;
+    const int error = errno;
     ::close(tty);
     if (!moved) {
       PutBack();
-      throw std::runtime_error(std::string("no terminal to draw on: ") + std::strerror(errno));
+      throw NoTerminal(error);
     }
   }
   ~TerminalAsStandardStreams() { PutBack(); }

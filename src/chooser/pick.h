@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "console/platform/posix_terminal.h"  // NoTerminal
 #include "console/terminal/terminal.h"
 
 namespace colordemo {
@@ -22,9 +23,10 @@ struct PickOptions {
   int background = 0;
   bool offerBlink = false;  // a second step between the standard and the blinking form
   bool showValues = false;  // the numbers of the current colours under the grid
-  // Ctrl+C (or an interrupt signal) ends the chooser without a choice;
-  // otherwise the chooser takes it as a key it has no use for.
-  bool cancelOnCtrlC = false;
+  // Ctrl+C (or an interrupt signal) ends the chooser without a choice, so
+  // the user can always back out; false: the chooser takes it as a key it
+  // has no use for, and only Enter ends it.
+  bool cancelOnCtrlC = true;
   bool mouse = true;  // clicks may choose too, where the terminal reports them
 };
 
@@ -39,7 +41,7 @@ struct Choice {
 
 enum class PickEnd {
   kChosen,
-  kCancelled,   // Ctrl+C, with cancelOnCtrlC
+  kCancelled,   // Ctrl+C, with cancelOnCtrlC (the default)
   kInputEnded,  // the terminal went away or its input ended
 };
 
@@ -50,10 +52,28 @@ struct PickOutcome {
   bool operator==(const PickOutcome&) const = default;
 };
 
-// Draws on the controlling terminal (/dev/tty), so standard input and output
-// stay the caller's. Nothing when the chooser ended without a choice.
-// Throws std::invalid_argument for starting colours out of range and
-// std::runtime_error when there is no terminal to draw on.
+// Draws on the controlling terminal (/dev/tty), so that what the caller's
+// standard input and output are (a pipe, a file) does not matter. Nothing
+// when the chooser ended without a choice.
+//
+// Throws std::invalid_argument for starting colours out of range, and
+// NoTerminal (console/platform/posix_terminal.h, a std::runtime_error) when
+// there is no terminal to draw on; the terminal is untouched then.
+//
+// While it runs, and on every way out of it (a return, an exception):
+//  - descriptors 0 and 1 are the terminal; the caller's own wait aside and
+//    are put back at the end (one that was closed is closed again), and
+//    stdout is flushed before. Another thread must not use 0 or 1 meanwhile.
+//  - it installs its own signal handlers (on an alternate signal stack),
+//    restoring the previous ones at the end: SIGINT (a cancel with
+//    cancelOnCtrlC, else swallowed), SIGTSTP and SIGCONT (the terminal is
+//    given back for a suspend and taken again on resume), SIGWINCH (repaint),
+//    SIGPIPE ignored, and every signal whose default ends the process
+//    (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1/2, SIGALRM, the real-time signals,
+//    the faults...): those put the terminal back, then end the process by the
+//    same signal. A signal that was ignored at the start stays ignored.
+//  - the terminal's modes (raw input, cursor, palette) are the chooser's, and
+//    put back as found.
 std::optional<Choice> Pick(const PickOptions& options = {});
 // The same, telling a cancel from an input that ended.
 PickOutcome PickWithOutcome(const PickOptions& options = {});
@@ -61,7 +81,8 @@ PickOutcome PickWithOutcome(const PickOptions& options = {});
 // Throws std::invalid_argument for starting colours out of range.
 void CheckPickOptions(const PickOptions& options);
 
-// The same on a terminal of the caller's.
+// The same on a terminal of the caller's: no descriptors move; a
+// PosixTerminal brings its signal handlers with it (see above).
 std::optional<Choice> PickOn(Terminal& terminal, const PickOptions& options = {});
 PickOutcome PickOnWithOutcome(Terminal& terminal, const PickOptions& options = {});
 

@@ -2,6 +2,7 @@
 // run as scripts run it: help, version, wrong options, pick in a terminal
 // with its result on standard output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <stdexcept>
 
 #include "chooser/pick.h"
+#include "console/platform/posix_terminal.h"
 #include "console/screen/cp437.h"
 #include "demo/command_line.h"
 #include "demo/pick_output.h"
@@ -376,7 +378,7 @@ TEST(TerminalCheck, TermThatCannotPlaceTheCursor) {
 }
 
 TEST(PickOn, ReturnsTheChoiceOrWhyThereIsNone) {
-  const PickOptions cancelling{.cancelOnCtrlC = true};
+  const PickOptions ignoring{.cancelOnCtrlC = false};
   const auto chosen = [](int fg, int bg, bool blink, int attribute) {
     return PickOutcome{
         PickEnd::kChosen,
@@ -395,19 +397,21 @@ TEST(PickOn, ReturnsTheChoiceOrWhyThereIsNone) {
       {{.offerBlink = true}, {"\r\t\r"}, false, chosen(7, 0, true, 23)},
       {{.showTitle = false, .showSubtitle = false}, {"\x1b[F\r"}, false, chosen(15, 7, false, 127)},
       {{}, {"\x1b[C"}, false, ended},
-      // Unasked, Ctrl+C is a key the chooser has no use for.
-      {{}, {"\x03", "\r"}, false, chosen(7, 0, false, 7)},
-      {{}, {"\r"}, true, chosen(7, 0, false, 7)},
-      // Asked, it ends the chooser: as a byte, as a kitty keyboard report,
-      // split from the keys before it or not, and as a signal.
-      {cancelling, {"\x1b[C", "\x03", "\r"}, false, cancelled},
-      {cancelling, {"\x1b[C\x03\r"}, false, cancelled},
-      {cancelling, {"\x1b[99;5u", "\r"}, false, cancelled},
-      {cancelling, {"\x1b[99;5:1u\x1b[99;5:3u", "\r"}, false, cancelled},
-      {cancelling, {"\x1b", "[99;5u", "\r"}, false, cancelled},
-      {cancelling, {"\r"}, true, cancelled},
+      // By default Ctrl+C ends the chooser: as a byte, as a kitty keyboard
+      // report, split from the keys before it or not, and as a signal.
+      {{}, {"\x1b[C", "\x03", "\r"}, false, cancelled},
+      {{}, {"\x1b[C\x03\r"}, false, cancelled},
+      {{}, {"\x1b[99;5u", "\r"}, false, cancelled},
+      {{}, {"\x1b[99;5:1u\x1b[99;5:3u", "\r"}, false, cancelled},
+      {{}, {"\x1b", "[99;5u", "\r"}, false, cancelled},
+      {{}, {"\r"}, true, cancelled},
+      {{.foreground = 10, .offerBlink = true}, {"\r\x03"}, false, cancelled},
       // Other control keys end nothing.
-      {cancelling, {"\x1b[C", "\x04", "\r"}, false, chosen(8, 0, false, 8)},
+      {{}, {"\x1b[C", "\x04", "\r"}, false, chosen(8, 0, false, 8)},
+      // Turned off, Ctrl+C is a key the chooser has no use for.
+      {ignoring, {"\x03", "\r"}, false, chosen(7, 0, false, 7)},
+      {ignoring, {"\x1b[99;5u", "\r"}, false, chosen(7, 0, false, 7)},
+      {ignoring, {"\r"}, true, chosen(7, 0, false, 7)},
   };
   for (const auto& c : cases) {
     const std::string keys = testing::PrintToString(c.chunks);
@@ -421,7 +425,32 @@ TEST(PickOn, ReturnsTheChoiceOrWhyThereIsNone) {
   MemoryTerminal terminal;
   terminal.Type("\x03");
   terminal.CloseInput();
-  EXPECT_EQ(PickOn(terminal, cancelling), std::nullopt);
+  EXPECT_EQ(PickOn(terminal), std::nullopt);
+}
+
+// The identity of an open descriptor, to see that it is the same one after.
+std::pair<dev_t, ino_t> FileOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return {0, 0};
+  return {info.st_dev, info.st_ino};
+}
+
+TEST(Pick, WithoutATerminalThrowsNoTerminalAndLeavesTheDescriptorsAsTheyWere) {
+  const auto run = [] {
+    ::setsid();  // a new session has no controlling terminal
+    const auto in = FileOf(STDIN_FILENO), out = FileOf(STDOUT_FILENO);
+    try {
+      Pick();
+    } catch (const NoTerminal& error) {
+      const bool same = FileOf(STDIN_FILENO) == in && FileOf(STDOUT_FILENO) == out;
+      std::fprintf(stderr, "[%s] errno %d, descriptors %s\n", error.what(), error.Error(),
+                   same ? "kept" : "moved");
+      std::exit(0);
+    }
+    std::exit(1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0),
+              "\\[no terminal to draw on: /dev/tty: [^]]+\\] errno [1-9][0-9]*, descriptors kept");
 }
 
 TEST(PickOn, StartingColoursOutOfRangeAreRefusedBeforeTheTerminalIsTouched) {

@@ -366,7 +366,7 @@ TEST(ControllingTerminal, WithoutOneTheProgramSaysSoInOneLine) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(message.find("console_check: no terminal to talk to: /dev/tty: "), 0u) << message;
+  EXPECT_EQ(message.find("console_check: no terminal to draw on: /dev/tty: "), 0u) << message;
   EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
 }
 

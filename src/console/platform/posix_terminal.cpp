@@ -24,12 +24,16 @@ namespace colordemo {
 
 using namespace posix;
 
+NoTerminal::NoTerminal(int error)
+    : std::runtime_error(std::string("no terminal to draw on: /dev/tty: ") + std::strerror(error)),
+      error_(error) {}
+
 PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   FillClosedStandardDescriptors();
   if (options.controllingTerminal) {
     int fd = AboveStandard(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
     if (fd < 0) {
-      throw NoTerminal(std::string("no terminal to talk to: /dev/tty: ") + std::strerror(errno));
+      throw NoTerminal(errno);
     }
     gState.ownFd = gState.inFd = gState.outFd = fd;
   }

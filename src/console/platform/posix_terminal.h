@@ -15,10 +15,17 @@ struct PosixTerminalOptions {
   bool controllingTerminal = false;
 };
 
-// There is no controlling terminal to talk to.
+// There is no terminal to draw on: /dev/tty cannot be opened (a process with
+// no controlling terminal: a daemon, a job started with setsid) or taken as
+// standard input and output. what() is "no terminal to draw on: /dev/tty: "
+// and the system's reason; Error() is the errno value behind it.
 class NoTerminal : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit NoTerminal(int error);
+  int Error() const { return error_; }
+
+ private:
+  int error_;
 };
 
 class PosixTerminal : public Terminal {
