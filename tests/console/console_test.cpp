@@ -550,8 +550,8 @@ TEST(SlowLink, AnswersThatComeLateTakeEffectFromThenOn) {
 TEST(SlowLink, ALateCursorReportPlacesThePromptBelowTheShellsOutput) {
   MemoryTerminal terminal(Interactive());
   terminal.AnswerQueries(7, 12);
-  terminal.AnswerAfter(std::chrono::milliseconds{50});
-  terminal.TypeAfter(std::chrono::milliseconds{100}, "k");
+  terminal.AnswerAfter(std::chrono::milliseconds{150});
+  terminal.TypeWhenIdle("k");
   Console console(terminal);
   ConsoleInstallation installation(console);
   Locate(1, 1);
