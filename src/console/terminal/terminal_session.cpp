@@ -83,9 +83,10 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
 
 void TerminalSession::TakeAnswers(const Capabilities& capabilities) {
   if (!takenOver_) return;  // the take-over takes what came before it
+  std::string push;
   if (capabilities.kittyKeyboard && !keyboardFlagsPushed_) {
     keyboardFlagsPushed_ = true;
-    terminal_.Write(UseKeyboardFlags(modes_));
+    push = UseKeyboardFlags(modes_);
   }
   if (capabilities.synchronizedOutput && !synchronizedOutput_) {
     synchronizedOutput_ = true;
@@ -98,7 +99,9 @@ void TerminalSession::TakeAnswers(const Capabilities& capabilities) {
     Invalidate(display_);
   }
   AdoptPromptRow(capabilities);
+  // The signal path has the pop before the push goes out.
   PassModesOn();
+  if (!push.empty()) terminal_.Write(push);
 }
 
 void TerminalSession::AdoptPromptRow(const Capabilities& capabilities) {
