@@ -53,7 +53,8 @@ def TestTerminal(name, binary, keep, mouse, outcome):
         for theme, ending in RUNS:
             directory = os.path.join(work, theme)
             os.makedirs(directory)
-            run = Run(display, terminal.start, THEMES[theme], binary, directory, no_click)
+            run = Run(display, terminal.start, THEMES[theme], binary, directory, no_click,
+                      terminal.late_colour_answers)
             try:
                 run.Go(ending)
             finally:

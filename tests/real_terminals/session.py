@@ -33,11 +33,13 @@ def FrameTop(fg, bg):
 class Run:
     REPORT_CELL = REPORT_CELL
 
-    def __init__(self, display, start, theme, binary, directory, no_click=None):
+    def __init__(self, display, start, theme, binary, directory, no_click=None,
+                 late_colour_answers=False):
         """`no_click` says why a click is not checked, or is None to check it."""
         self.display, self.start = display, start
         self.theme, self.binary, self.dir = theme, binary, directory
         self.no_click = no_click
+        self.late_colour_answers = late_colour_answers
         self.results = {}  # check -> (verdict, detail)
         self.notes = {}
 
