@@ -524,6 +524,34 @@ TEST(SlowLink, AShortRunWaitsAtTheEndForTheAnswersOnTheirWay) {
   EXPECT_TRUE(GivesBack(tail, 1, "rgb:cdcd/0000/0000"));
 }
 
+TEST(SlowLink, TheEndWaitsForAnswersOnlyWhileTheyMayStillCome) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* run;
+    bool answers;
+    std::optional<milliseconds> keyAfter;  // a key ends a wait for one
+    milliseconds wait;                     // at the end
+  } cases[] = {
+      {"answered at once", true, std::nullopt, milliseconds{0}},
+      {"a short run, no answer yet", false, std::nullopt, milliseconds{200}},
+      {"a short run near the window's end", false, milliseconds{400}, milliseconds{100}},
+      {"a run longer than answers take", false, milliseconds{600}, milliseconds{0}},
+  };
+  for (const auto& c : cases) {
+    MemoryTerminal terminal(Interactive());
+    if (c.answers) terminal.AnswerQueries(1, 1);
+    if (c.keyAfter) terminal.TypeAfter(*c.keyAfter, "k");
+    Console console(terminal);
+    ConsoleInstallation installation(console);
+    if (c.keyAfter) WaitAnyKey();
+    auto before = terminal.Now();
+    console.HandBack();
+    // The clock moves on by whole waits, each rounded up by a millisecond.
+    EXPECT_GE(terminal.Now() - before, c.wait) << c.run;
+    EXPECT_LE(terminal.Now() - before, c.wait + milliseconds{1}) << c.run;
+  }
+}
+
 TEST(SlowLink, AnswersThatComeLateTakeEffectFromThenOn) {
   OwnConsole run(Interactive(), "\x1b[?0u\x1bP1$r4 q\x1b\\\x1b[?2026;2$y", "",
                  std::chrono::milliseconds{300});
