@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 #include "console/console_state.h"
 #include "console/input/line_input.h"
@@ -15,8 +16,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// How long start-up waits for the terminal to answer its queries.
-constexpr milliseconds kQueryTimeout{100};
+// How long after the start-up queries their answers may still come, and
+// how long the hand-back waits at most for those still on their way.
+constexpr milliseconds kAnswerWindow{500};
+constexpr milliseconds kHandBackWait{200};
 // The pause before "Hit any key to return to system" waits.
 constexpr milliseconds kHitAnyKeyPause{250};
 
@@ -55,23 +58,19 @@ Console::~Console() {
 }
 
 void Console::AskTerminal() {
-  terminal_.Write(StartUpQueries(session_.Info().linuxConsole));
+  // Our colours and their read-back go in the same write, after the queries
+  // for the user's: the palette tells the reports apart.
+  terminal_.Write(StartUpQueries(session_.Info().linuxConsole, session_.ColourCheck()));
+  askedAt_ = terminal_.Now();
+  awaitingAnswers_ = true;
   input_.ExpectReplies(true);
-  AwaitAttributes();
-  // Only a terminal that answers is asked whether our colours took.
-  if (capabilities_.answered) {
-    if (std::string check = session_.ColourCheck(); !check.empty()) {
-      capabilities_.answered = false;
-      terminal_.Write(check);
-      AwaitAttributes();
-    }
-  }
-  input_.ExpectReplies(false);
+  // Answers already there are taken; none is waited for: each takes effect
+  // when it comes.
+  ReadInput();
 }
 
-void Console::AwaitAttributes() {
-  auto deadline = terminal_.Now() + kQueryTimeout;
-  while (!capabilities_.answered && !input_.InputEnded()) {
+void Console::AwaitAttributes(std::chrono::steady_clock::time_point deadline) {
+  while (awaitingAnswers_ && !input_.InputEnded()) {
     auto now = terminal_.Now();
     if (now >= deadline) break;
     terminal_.Wait(Until(deadline, now));
@@ -90,7 +89,17 @@ void Console::ReadInput(std::optional<std::size_t> most) {
     input_.Feed(readBuffer_, terminal_.Now());
     if (status == ReadStatus::kClosed) input_.EndOfInput();
   }
-  for (const Keystroke& reply : input_.TakeReplies()) TakeReply(capabilities_, reply.reply);
+  TakeAnswers();
+}
+
+void Console::TakeAnswers() {
+  std::vector<Keystroke> replies = input_.TakeReplies();
+  for (const Keystroke& reply : replies) TakeReply(capabilities_, reply.reply);
+  if (!replies.empty()) session_.TakeAnswers(capabilities_);
+  if (awaitingAnswers_ && (capabilities_.answered || terminal_.Now() >= askedAt_ + kAnswerWindow)) {
+    awaitingAnswers_ = false;
+    input_.ExpectReplies(false);
+  }
 }
 
 void Console::WaitForInput() {
@@ -303,6 +312,11 @@ void Console::HandBack() {
   handedBack_ = true;
   screen_.cursorVisible = false;
   Flush();
+  // Answers still on their way would land in the shell's input: they are
+  // waited for a little while they may still come, and taken.
+  if (awaitingAnswers_) {
+    AwaitAttributes(std::min(terminal_.Now() + kHandBackWait, askedAt_ + kAnswerWindow));
+  }
   session_.HandBack(screen_);
 }
 

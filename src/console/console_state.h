@@ -4,6 +4,7 @@
 // and the tests; a program sees only the operations (console.h).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,8 +61,11 @@ class Console {
 
  private:
   void AskTerminal();
-  // Takes replies until the attributes reply ends them, or the wait runs out.
-  void AwaitAttributes();
+  // Takes replies until the attributes reply ends them, or `deadline`.
+  void AwaitAttributes(std::chrono::steady_clock::time_point deadline);
+  // Takes the replies read into what the terminal said, and on to the
+  // session.
+  void TakeAnswers();
   // Reads at most `most` bytes (default: what the queue has room for).
   void ReadInput(std::optional<std::size_t> most = std::nullopt);
   void WaitForInput();
@@ -82,6 +86,10 @@ class Console {
   // What the terminal said: at start-up, then whatever comes late, taken in
   // as it is read so that no reply is ever typed or lost.
   Capabilities capabilities_;
+  std::chrono::steady_clock::time_point askedAt_;
+  // The start-up answers may still come: their attributes reply has not,
+  // and the window for them is open.
+  bool awaitingAnswers_ = false;
   Screen screen_;
   std::string readBuffer_;  // kept between reads: no allocation per key
   bool bell_ = false;

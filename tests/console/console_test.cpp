@@ -319,9 +319,14 @@ TEST_F(InteractiveConsoleTest, FramesAreWholeUpdatesWhereTheTerminalReportsSynch
 
 // A console over its own in-memory terminal, for tables of terminals.
 struct OwnConsole {
-  // `replies` to the start-up queries, `readBack` to the colours' check.
-  OwnConsole(TerminalInfo info, std::string replies, std::string readBack = {}) : terminal(info) {
+  // `replies` to the start-up queries, `readBack` to the colours' check,
+  // arriving `delay` after they were asked.
+  OwnConsole(TerminalInfo info, std::string replies, std::string readBack = {},
+             std::chrono::milliseconds delay = {})
+      : terminal(info) {
     terminal.AnswerQueries(1, 1, std::move(replies), std::move(readBack));
+    terminal.AnswerAfter(delay);
+    started = terminal.Now();
     console.emplace(terminal);
     installation.emplace(*console);
   }
@@ -331,7 +336,14 @@ struct OwnConsole {
     console->Flush();
     return terminal.Output().substr(before);
   }
+  // What the console wrote at the end.
+  std::string HandBack() {
+    std::size_t before = terminal.Output().size();
+    console->HandBack();
+    return terminal.Output().substr(before);
+  }
   MemoryTerminal terminal;
+  std::chrono::steady_clock::time_point started;
   std::optional<Console> console;
   std::optional<ConsoleInstallation> installation;
 };
@@ -405,10 +417,10 @@ TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
     for (auto at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
     return n;
   };
-  // Set once, after the start-up replies: a terminal that answers colour
-  // queries only once it has read everything would report ours as the user's.
+  // Set once, in the start-up write, after the user's are asked.
   EXPECT_EQ(count("\x1b]4;1;rgb:aa/00/00\a"), 1u);
-  EXPECT_LT(out.find("\x1b[c"), out.find("\x1b]4;1;rgb:aa/00/00\a"));
+  EXPECT_LT(out.find("\x1b]4;1;?\a"), out.find("\x1b]4;1;rgb:aa/00/00\a"));
+  EXPECT_LT(out.find("\x1b]4;1;rgb:aa/00/00\a"), out.find("\x1b[c"));
   run.terminal.TypeWhenIdle("\r");
   Locate(4, 1);
   AskLine("");  // the cursor shows: its colour is set
@@ -444,6 +456,156 @@ TEST(Colours, AReportedValueThatIsNoColourIsResetNotSentBack) {
     EXPECT_NE(tail.find(reset), std::string::npos) << testing::PrintToString(reset);
   }
   EXPECT_NE(tail.find("\x1b]10;rgb:c5/c8/c6\a"), std::string::npos);
+}
+
+// Whether `bytes` give palette entry `n` back as `value` (none: reset it).
+::testing::AssertionResult GivesBack(const std::string& bytes, int n,
+                                     std::optional<std::string> value) {
+  std::string wanted = value ? "\x1b]4;" + std::to_string(n) + ";" + *value + "\a"
+                             : "\x1b]104;" + std::to_string(n) + "\a";
+  if (bytes.find(wanted) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "no " << ::testing::PrintToString(wanted) << " in " << ::testing::PrintToString(bytes);
+}
+
+// Our colours go out with the queries, before the user's are known: a first
+// report of exactly ours may come from a terminal that answers only once it
+// has read the whole write, and is never taken as the user's.
+TEST(Colours, AFirstReportIsTheUsersUnlessItIsExactlyOurs) {
+  const std::string user = RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee");
+  const std::string ours = RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa");
+  const struct {
+    const char* terminal;
+    std::string first, second;
+    std::optional<std::string> red;  // entry 1 at the end
+  } cases[] = {
+      {"answers as it reads", user, ours, "rgb:cdcd/0000/0000"},
+      {"answers once it has read everything", ours, ours, std::nullopt},
+      {"answers only the read-back", ours, "", std::nullopt},
+      {"keeps the user's palette", user, user, "rgb:cdcd/0000/0000"},
+  };
+  for (const auto& c : cases) {
+    OwnConsole run(Interactive(), c.first, c.second);
+    std::string tail = run.HandBack();
+    EXPECT_TRUE(GivesBack(tail, 1, c.red)) << c.terminal;
+    EXPECT_EQ(tail.find("\x1b]4;1;rgb:aaaa/0000/0000"), std::string::npos) << c.terminal;
+  }
+}
+
+TEST(SlowLink, TheFirstFrameGoesOutBeforeAnyAnswerComes) {
+  OwnConsole run(Interactive(), "\x1b[?2026;2$y", "", std::chrono::milliseconds{50});
+  PutText("x");
+  std::string frame = run.Frame();
+  EXPECT_NE(frame.find('x'), std::string::npos);
+  EXPECT_EQ(run.terminal.Now(), run.started);  // nothing was waited for
+  EXPECT_GT(run.terminal.Unread(), 0u);
+  EXPECT_FALSE(frame.starts_with("\x1b[?2026h"));  // not known yet
+}
+
+TEST(SlowLink, ColoursReportedLateComeBackExactlyAtTheEnd) {
+  OwnConsole run(Interactive(), RedAndBlue("rgb:cdcd/0000/0000", "#0000ee"),
+                 RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa"),
+                 std::chrono::milliseconds{400});
+  run.terminal.TypeAfter(std::chrono::milliseconds{200}, "ok\r");
+  EXPECT_EQ(AskLine("Q"), "ok");  // the answers are never typed
+  EXPECT_GE(run.terminal.Now(), run.started + std::chrono::milliseconds{400});
+  std::string tail = run.HandBack();
+  EXPECT_TRUE(GivesBack(tail, 1, "rgb:cdcd/0000/0000"));
+  EXPECT_TRUE(GivesBack(tail, 4, "#0000ee"));
+  EXPECT_TRUE(GivesBack(tail, 2, std::nullopt));
+}
+
+TEST(SlowLink, AShortRunWaitsAtTheEndForTheAnswersOnTheirWay) {
+  OwnConsole run(Interactive(), RedAndBlue("rgb:cdcd/0000/0000", "#0000ee"), "",
+                 std::chrono::milliseconds{150});
+  PutText("x");
+  std::string tail = run.HandBack();
+  EXPECT_EQ(run.terminal.Unread(), 0u);  // nothing left for the shell to read
+  EXPECT_TRUE(GivesBack(tail, 1, "rgb:cdcd/0000/0000"));
+}
+
+TEST(SlowLink, TheEndWaitsForAnswersOnlyWhileTheyMayStillCome) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* run;
+    bool answers;
+    std::optional<milliseconds> keyAfter;  // a key ends a wait for one
+    milliseconds wait;                     // at the end
+  } cases[] = {
+      {"answered at once", true, std::nullopt, milliseconds{0}},
+      {"a short run, no answer yet", false, std::nullopt, milliseconds{200}},
+      {"a short run near the window's end", false, milliseconds{400}, milliseconds{100}},
+      {"a run longer than answers take", false, milliseconds{600}, milliseconds{0}},
+  };
+  for (const auto& c : cases) {
+    MemoryTerminal terminal(Interactive());
+    if (c.answers) terminal.AnswerQueries(1, 1);
+    if (c.keyAfter) terminal.TypeAfter(*c.keyAfter, "k");
+    Console console(terminal);
+    ConsoleInstallation installation(console);
+    if (c.keyAfter) WaitAnyKey();
+    auto before = terminal.Now();
+    console.HandBack();
+    // The clock moves on by whole waits, each rounded up by a millisecond.
+    EXPECT_GE(terminal.Now() - before, c.wait) << c.run;
+    EXPECT_LE(terminal.Now() - before, c.wait + milliseconds{1}) << c.run;
+  }
+}
+
+TEST(SlowLink, AnswersThatComeLateTakeEffectFromThenOn) {
+  OwnConsole run(Interactive(), "\x1b[?0u\x1bP1$r4 q\x1b\\\x1b[?2026;2$y", "",
+                 std::chrono::milliseconds{300});
+  PutText("x");
+  std::string first = run.Frame();
+  EXPECT_EQ(run.terminal.Output().find("\x1b[>27u"), std::string::npos);
+  run.terminal.TypeAfter(std::chrono::milliseconds{100}, "\r");
+  Locate(4, 1);
+  AskLine("");  // the cursor shows before the answers come: its shape is set
+  const std::string& out = run.terminal.Output();
+  // The kitty flags are pushed once, when the answer comes.
+  EXPECT_NE(out.find("\x1b[>27u"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[>27u"), out.rfind("\x1b[>27u"));
+  PutText("y");
+  std::string frame = run.Frame();
+  EXPECT_TRUE(frame.starts_with("\x1b[?2026h") && frame.ends_with("\x1b[?2026l"))
+      << testing::PrintToString(frame);
+  std::string tail = run.HandBack();
+  for (const char* undo : {"\x1b[<u", "\x1b[?2026l", "\x1b[4 q"}) {
+    EXPECT_NE(tail.find(undo), std::string::npos) << testing::PrintToString(undo);
+  }
+}
+
+TEST(SlowLink, ALateCursorReportPlacesThePromptBelowTheShellsOutput) {
+  MemoryTerminal terminal(Interactive());
+  terminal.AnswerQueries(7, 12);
+  terminal.AnswerAfter(std::chrono::milliseconds{150});
+  terminal.TypeWhenIdle("k");
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  Locate(1, 1);
+  PutText("hi");  // the shell's output below stays on view
+  WaitAnyKey();
+  console.HandBack();
+  EXPECT_TRUE(terminal.Output().ends_with("\x1b[7;1H\r\n"))
+      << testing::PrintToString(terminal.Output().substr(terminal.Output().size() - 20));
+}
+
+TEST(SlowLink, APaletteThatDidNotTakeSwitchesTo24BitWithOneRepaint) {
+  const std::string user = RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee");
+  OwnConsole run(Interactive(), user, user, std::chrono::milliseconds{30});
+  SetColor(4, 1);
+  PutText("x");
+  EXPECT_NE(run.Frame().find("\x1b[0;31;44mx"), std::string::npos);
+  std::size_t before = run.terminal.Output().size();
+  run.terminal.TypeAfter(std::chrono::milliseconds{100}, "k");
+  WaitAnyKey();
+  std::string repaint = run.terminal.Output().substr(before);
+  const std::string direct = "\x1b[0;38;2;170;0;0;48;2;0;0;170mx";
+  EXPECT_NE(repaint.find(direct), std::string::npos) << testing::PrintToString(repaint);
+  EXPECT_EQ(repaint.find(direct), repaint.rfind(direct));
+  EXPECT_EQ(run.Frame(), "");
+  PutText("x");
+  EXPECT_NE(run.Frame().find("38;2;170;0;0;48;2;0;0;170m"), std::string::npos);
 }
 
 TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBackAsFound) {

@@ -271,7 +271,11 @@ TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
   before = session->ModesAtStart();
   flagsBefore = session->FileFlagsAtStart();
   ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
-  EXPECT_NE(session->Output().find("\x1b[>27u"), std::string::npos);
+  // The flags are pushed once the terminal's answer comes, which may be
+  // after the first frame.
+  ASSERT_TRUE(session->WaitFor([this](const Emulator&) {
+    return session->Output().find("\x1b[>27u") != std::string::npos;
+  }));
   session->Send("\x1b[C\x1b[1;1:3C");  // Right pressed and let go: one move
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
   session->Resize(26, 90);  // a repaint must not push the keyboard flags again

@@ -8,18 +8,16 @@ void MemoryTerminal::Write(std::string_view bytes) {
   output_ += bytes;
   ++writes_;
   if (answerRow_ <= 0) return;
-  std::string reply;
-  if (bytes.find(kCursorPositionQuery) != std::string_view::npos) {
-    reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R" +
-            otherReplies_ + "\x1b[?62c";
-  } else if (bytes.ends_with(kPrimaryAttributesQuery)) {
-    reply = laterReplies_ + "\x1b[?62c";
-  }
-  if (!reply.empty()) {
-    // The answer comes at once, ahead of keys not yet typed.
-    auto at = input_.begin();
-    while (at != input_.end() && at->arrival == Arrival::kAtOnce) ++at;
+  if (bytes.find(kCursorPositionQuery) == std::string_view::npos) return;
+  std::string reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) +
+                      "R" + otherReplies_ + readBack_ + "\x1b[?62c";
+  // The answer comes ahead of keys not yet typed.
+  auto at = input_.begin();
+  while (at != input_.end() && at->arrival == Arrival::kAtOnce) ++at;
+  if (answerDelay_ == std::chrono::milliseconds{0}) {
     input_.insert(at, Chunk{std::move(reply), Arrival::kAtOnce});
+  } else {
+    input_.insert(at, Chunk{std::move(reply), Arrival::kAtTime, {}, 0, now_ + answerDelay_});
   }
 }
 
@@ -34,6 +32,8 @@ bool MemoryTerminal::FrontReady() const {
       return now_ >= lastRead_ + front.delay;
     case Arrival::kOnWrite:
       return writes_ > front.writesBefore;
+    case Arrival::kAtTime:
+      return now_ >= front.at;
   }
   return false;
 }
@@ -74,7 +74,7 @@ void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
     }
     return;
   }
-  auto arrives = lastRead_ + front.delay;
+  auto arrives = front.arrival == Arrival::kAtTime ? front.at : lastRead_ + front.delay;
   now_ = timeout ? std::min(arrives, now_ + *timeout) : arrives;
 }
 

@@ -22,16 +22,18 @@ class MemoryTerminal : public Terminal {
   explicit MemoryTerminal(TerminalInfo info = {}) : info_(info) {}
 
   // Answer the start-up queries as a terminal would: the cursor at this
-  // position, then `otherReplies`, then the attributes reply that ends them;
-  // a later write that ends in an attributes request gets `laterReplies`
-  // and the attributes reply.
+  // position, then `otherReplies`, then `readBack` (the answers to the
+  // queries after our colours), then the attributes reply that ends them.
   void AnswerQueries(int row, int column, std::string otherReplies = {},
-                     std::string laterReplies = {}) {
+                     std::string readBack = {}) {
     answerRow_ = row;
     answerColumn_ = column;
     otherReplies_ = std::move(otherReplies);
-    laterReplies_ = std::move(laterReplies);
+    readBack_ = std::move(readBack);
   }
+  // The answers arrive `delay` after the write that asked, on this clock:
+  // a slow link.
+  void AnswerAfter(std::chrono::milliseconds delay) { answerDelay_ = delay; }
 
   // Input arrives in chunks, one chunk per read, as a real terminal sends it.
   void Type(std::string bytes) { input_.push_back({std::move(bytes), Arrival::kAtOnce}); }
@@ -74,12 +76,13 @@ class MemoryTerminal : public Terminal {
   void RestoreModes() override { restored_ = true; }
 
  private:
-  enum class Arrival { kAtOnce, kWhenIdle, kAfterDelay, kOnWrite };
+  enum class Arrival { kAtOnce, kWhenIdle, kAfterDelay, kOnWrite, kAtTime };
   struct Chunk {
     std::string bytes;
     Arrival arrival;
     std::chrono::milliseconds delay{0};
-    int writesBefore = 0;  // kOnWrite: the writes made when it was queued
+    int writesBefore = 0;                        // kOnWrite: the writes made when it was queued
+    std::chrono::steady_clock::time_point at{};  // kAtTime
   };
   bool FrontReady() const;
 
@@ -91,7 +94,8 @@ class MemoryTerminal : public Terminal {
   int answerRow_ = 0;
   int answerColumn_ = 0;
   std::string otherReplies_;
-  std::string laterReplies_;
+  std::string readBack_;
+  std::chrono::milliseconds answerDelay_{0};
   int writes_ = 0;
   bool restored_ = false;
   // Any fixed start will do; the console only ever looks at differences.

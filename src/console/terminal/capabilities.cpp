@@ -24,8 +24,8 @@ std::optional<std::string>* Slot(ReportedColours& colours, const Reply& reply) {
   return nullptr;
 }
 
-// The first report of a colour is the user's; the second, after ours were
-// set, is what took.
+// The first report of a colour answers the query made before ours were
+// set; the second the read-back, made after.
 void TakeColour(Capabilities& capabilities, const Reply& reply) {
   std::optional<std::string>* found = Slot(capabilities.found, reply);
   if (found == nullptr) return;

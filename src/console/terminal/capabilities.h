@@ -1,5 +1,5 @@
-// What the terminal says it can do, asked once at start-up: a pure reading
-// of the replies.
+// What the terminal says it can do, asked once at start-up and answered
+// whenever the answers come: a pure reading of the replies.
 #pragma once
 
 #include <array>
@@ -29,8 +29,10 @@ struct Capabilities {
   bool kittyKeyboard = false;
   bool synchronizedOutput = false;
   std::optional<std::string> cursorShape;  // the DECSCUSR number as reported
-  ReportedColours found;                   // the user's colours, before ours were set
-  ReportedColours readBack;                // the colours once ours were set: what took
+  // The first report of each colour, asked before ours were set: the
+  // user's, but for a palette entry that is exactly ours (Palette).
+  ReportedColours found;
+  ReportedColours readBack;  // the second, asked once ours were set: what took
 
   bool operator==(const Capabilities&) const = default;
 };

@@ -44,21 +44,37 @@ void HideCursor(TerminalModes& modes) {
             DecSet(DecMode::kCursorVisible));
 }
 
-void CursorLooks::TakeOver(const Capabilities& capabilities) {
-  shape_ = capabilities.cursorShape;
-  found_ = capabilities.found;
+void CursorLooks::Reported(const Capabilities& capabilities, TerminalModes& modes) {
+  if (capabilities.cursorShape != shape_) {
+    shape_ = capabilities.cursorShape;
+    if (shapeChanged_) RegisterShape(modes);
+  }
+  if (capabilities.found.cursor != found_.cursor ||
+      capabilities.found.foreground != found_.foreground) {
+    found_.cursor = capabilities.found.cursor;
+    found_.foreground = capabilities.found.foreground;
+    if (colourChanged_) RegisterColour(modes);
+  }
 }
 
 void CursorLooks::Drawn(CursorChanges changes, TerminalModes& modes) {
   // The first change is the one to undo: later ones change our own looks.
   if (changes.shape && !shapeChanged_) {
     shapeChanged_ = true;
-    modes.Set(Mode::kCursorShape, "", CursorShapeRestore(linuxConsole_, shape_));
+    RegisterShape(modes);
   }
   if (changes.colour && !colourChanged_) {
     colourChanged_ = true;
-    modes.Set(Mode::kCursorColour, "", CursorColourRestore(found_));
+    RegisterColour(modes);
   }
+}
+
+void CursorLooks::RegisterShape(TerminalModes& modes) const {
+  modes.Set(Mode::kCursorShape, "", CursorShapeRestore(linuxConsole_, shape_));
+}
+
+void CursorLooks::RegisterColour(TerminalModes& modes) const {
+  modes.Set(Mode::kCursorColour, "", CursorColourRestore(found_));
 }
 
 }  // namespace colordemo

@@ -33,8 +33,9 @@ class CursorLooks {
  public:
   explicit CursorLooks(bool linuxConsole) : linuxConsole_(linuxConsole) {}
 
-  // The shape and colours the terminal reported, to be given back.
-  void TakeOver(const Capabilities& capabilities);
+  // The shape and colours the terminal reported so far, to be given back:
+  // a report that comes once a frame has changed them changes the undo.
+  void Reported(const Capabilities& capabilities, TerminalModes& modes);
   // Whether frames colour the cursor; not on the Linux console, where the
   // sequences would show as text.
   bool Coloured() const { return !linuxConsole_; }
@@ -42,6 +43,9 @@ class CursorLooks {
   void Drawn(CursorChanges changes, TerminalModes& modes);
 
  private:
+  void RegisterShape(TerminalModes& modes) const;
+  void RegisterColour(TerminalModes& modes) const;
+
   bool linuxConsole_;
   std::optional<std::string> shape_;
   ReportedColours found_;

@@ -18,12 +18,30 @@ Rgb Ours(int ansi) {
   return kPcRgb[static_cast<std::size_t>(SwapRedBlue(ansi))];
 }
 
+bool IsOurs(const std::optional<std::string>& reported, int ansi) {
+  if (!reported) return false;
+  std::optional<Rgb> rgb = ParseColourValue(*reported);
+  return rgb && *rgb == Ours(ansi);
+}
+
 // What a read-back says of a colour that was set: it took unless the
 // terminal names another colour.
-bool NotRefused(const std::optional<std::string>& readBack, Rgb wanted) {
-  if (!readBack) return true;
-  std::optional<Rgb> rgb = ParseColourValue(*readBack);
-  return !rgb || *rgb == wanted;
+bool Refused(const std::optional<std::string>& readBack, int ansi) {
+  return readBack && ParseColourValue(*readBack) && !IsOurs(readBack, ansi);
+}
+
+// The user's colours in the first reports. Ours are set in the same write
+// as the queries, and a terminal may answer only once it has read it all:
+// a first report of exactly our colour may then be ours, so it counts as
+// not reported and the entry is reset. Any other first report came before
+// ours took, or from a terminal that refuses ours: the user's either way.
+ReportedColours UsersIn(const ReportedColours& first) {
+  ReportedColours users = first;
+  for (int ansi = 0; ansi < kEntries; ++ansi) {
+    auto& entry = users.palette[static_cast<std::size_t>(ansi)];
+    if (IsOurs(entry, ansi)) entry.reset();
+  }
+  return users;
 }
 
 }  // namespace
@@ -52,34 +70,36 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
   return out;
 }
 
-std::string ColourCheck(std::string_view coloursToSet) {
-  std::string out(coloursToSet);
+std::string Palette::SetWithReadBack(TerminalModes& modes) {
+  if (linuxConsole_) return {};
+  sent_ = true;
+  Register(modes);
+  std::string out = PaletteSequence(false);
   AppendPaletteQueries(out);
-  out += kPrimaryAttributesQuery;
   return out;
 }
 
-std::string StartColourCheck(TerminalModes& modes) {
-  std::string colours = PaletteSequence(false);
-  modes.Set(Mode::kPalette, colours, PaletteRestore(false, {}));
-  return ColourCheck(colours);
+void Palette::Register(TerminalModes& modes) const {
+  modes.Set(Mode::kPalette, PaletteSequence(linuxConsole_), PaletteRestore(linuxConsole_, users_));
 }
 
-void SetPalette(TerminalModes& modes, bool linuxConsole, const ReportedColours& found) {
-  modes.Set(Mode::kPalette, PaletteSequence(linuxConsole), PaletteRestore(linuxConsole, found));
-}
-
-// Such a read-back comes from a terminal that answers the palette queries,
-// and each one measured draws 24-bit colour.
-ColourStyle ColoursThatTook(const ReportedColours& readBack) {
-  bool paletteTook = true;
-  for (int ansi = 0; ansi < kEntries; ++ansi) {
-    paletteTook =
-        paletteTook && NotRefused(readBack.palette[static_cast<std::size_t>(ansi)], Ours(ansi));
+bool Palette::Take(const Capabilities& capabilities, TerminalModes& modes) {
+  if (linuxConsole_) return false;
+  ReportedColours users = UsersIn(capabilities.found);
+  if (users.palette != users_.palette) {
+    users_.palette = users.palette;
+    Register(modes);
   }
-  ColourStyle style;
-  style.directColour = !paletteTook;
-  return style;
+  // Such a read-back comes from a terminal that answers the palette
+  // queries, and each one measured draws 24-bit colour.
+  bool refused = false;
+  for (int ansi = 0; ansi < kEntries; ++ansi) {
+    refused =
+        refused || Refused(capabilities.readBack.palette[static_cast<std::size_t>(ansi)], ansi);
+  }
+  if (!refused || colours_.directColour) return false;
+  colours_.directColour = true;
+  return true;
 }
 
 }  // namespace colordemo

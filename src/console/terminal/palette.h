@@ -1,10 +1,10 @@
-// The terminal's sixteen colours: the user's as the terminal reports them,
-// ours (the PC palette) while the console runs, whether ours took, and the
-// user's given back at every end.
+// The terminal's sixteen colours, with one owner: ours (the PC palette)
+// while the console runs, the user's as the terminal reported them, given
+// back at every end, and whether ours took. Each change registers its
+// give-back in the modes in the same step.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "console/sequences/sgr.h"
 #include "console/terminal/capabilities.h"
@@ -23,21 +23,33 @@ std::string PaletteSequence(bool linuxConsole);
 // others reset one by one. The Linux console resets all at once.
 std::string PaletteRestore(bool linuxConsole, const ReportedColours& found);
 
-// `coloursToSet`, then the same colours asked again, then the attributes
-// request. Sent only once the start-up replies are in: a terminal may answer
-// colour queries only after it has read all it was sent, so colours set in
-// the same write would come back as the user's.
-std::string ColourCheck(std::string_view coloursToSet);
+class Palette {
+ public:
+  explicit Palette(bool linuxConsole) : linuxConsole_(linuxConsole) {}
 
-// Sets ours before the user's are known and returns the colour check; until
-// the user's colours are taken over, every end resets what was set.
-std::string StartColourCheck(TerminalModes& modes);
-// Ours while the console runs, the user's as found back at every end.
-void SetPalette(TerminalModes& modes, bool linuxConsole, const ReportedColours& found);
+  // Sets ours and asks the colours back, for the start-up write, after the
+  // queries for the user's (none on the Linux console, which would show the
+  // strings: its palette is set with the modes). Until the user's colours
+  // are reported, every end resets what was set.
+  std::string SetWithReadBack(TerminalModes& modes);
+  // Registers ours and the give-back (again, in modes made afresh).
+  void Register(TerminalModes& modes) const;
+  // Whether ours went out ahead of the modes.
+  bool Sent() const { return sent_; }
 
-// How the PC colours are drawn, by what the colour check read back: the
-// palette took unless the read-back names other colours, and then they go
-// as 24-bit colour.
-ColourStyle ColoursThatTook(const ReportedColours& readBack);
+  // Takes the colour reports so far, whenever they come: the give-back
+  // follows the user's colours as they are reported. True when the
+  // read-back has just shown that ours did not take: the colours go as
+  // 24-bit from then on.
+  bool Take(const Capabilities& capabilities, TerminalModes& modes);
+  // How the PC colours are drawn.
+  ColourStyle Colours() const { return colours_; }
+
+ private:
+  bool linuxConsole_;
+  bool sent_ = false;
+  ReportedColours users_;
+  ColourStyle colours_;
+};
 
 }  // namespace colordemo

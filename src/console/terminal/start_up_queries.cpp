@@ -6,7 +6,7 @@
 
 namespace colordemo {
 
-std::string StartUpQueries(bool linuxConsole) {
+std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck) {
   std::string queries(kCursorPositionQuery);
   queries += kKeyboardFlagsQuery;
   if (!linuxConsole) {
@@ -15,6 +15,7 @@ std::string StartUpQueries(bool linuxConsole) {
     AppendCursorColourQueries(queries);
   }
   queries += DecModeQuery(DecMode::kSynchronizedOutput);
+  queries += colourCheck;
   queries += kPrimaryAttributesQuery;
   return queries;
 }

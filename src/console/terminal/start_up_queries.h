@@ -1,14 +1,16 @@
-// What the console asks the terminal once, before it takes it over.
+// What the console asks the terminal once, in the write that starts it.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace colordemo {
 
 // The cursor's place, the kitty keyboard protocol, the cursor's shape and
 // colour and the user's palette (not on the Linux console, which would show
-// the strings), synchronized output; the attributes request last, so that
-// one round trip answers everything.
-std::string StartUpQueries(bool linuxConsole);
+// the strings), synchronized output, then `colourCheck` (our colours and
+// the read-back), and the attributes request last: every terminal answers
+// it, after everything before it, so its answer ends the answers.
+std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck = {});
 
 }  // namespace colordemo

@@ -8,7 +8,6 @@
 #include "console/sequences/dec_modes.h"
 #include "console/sequences/sgr.h"
 #include "console/terminal/cursor.h"
-#include "console/terminal/palette.h"
 
 namespace colordemo {
 
@@ -52,21 +51,25 @@ bool TerminalModes::TakeChanged() {
   return std::exchange(changed_, false);
 }
 
-TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities) {
+TerminalModes ConsoleModes(const Capabilities& capabilities) {
   TerminalModes modes;
   HideCursor(modes);
-  SetPalette(modes, linuxConsole, capabilities.found);
   // The colours go back to the terminal's own with the scroll region.
   modes.Set(Mode::kScrollRegion, ScrollRegion(1, kTextAreaRows),
             std::string(kResetScrollRegion) + std::string(kSgrReset));
-  if (capabilities.kittyKeyboard) {
-    modes.Set(Mode::kKeyboardFlags, PushKeyboardFlags(kKeyboardFlags),
-              std::string(kPopKeyboardFlags), Resend::kNever);
-  }
-  if (capabilities.synchronizedOutput) {
-    modes.Set(Mode::kSynchronizedOutput, "", DecReset(DecMode::kSynchronizedOutput));
-  }
+  if (capabilities.kittyKeyboard) UseKeyboardFlags(modes);
+  if (capabilities.synchronizedOutput) UseSynchronizedOutput(modes);
   return modes;
+}
+
+std::string UseKeyboardFlags(TerminalModes& modes) {
+  std::string push = PushKeyboardFlags(kKeyboardFlags);
+  modes.Set(Mode::kKeyboardFlags, push, std::string(kPopKeyboardFlags), Resend::kNever);
+  return push;
+}
+
+void UseSynchronizedOutput(TerminalModes& modes) {
+  modes.Set(Mode::kSynchronizedOutput, "", DecReset(DecMode::kSynchronizedOutput));
 }
 
 void SynchronizeFrame(std::string& frame) {

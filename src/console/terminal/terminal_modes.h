@@ -57,9 +57,14 @@ class TerminalModes {
 };
 
 // The modes of a PC text screen on this terminal: no cursor while drawing,
-// the PC palette, line feeds that scroll rows 1-24 only,
-// and what the terminal offers beyond that.
-TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities);
+// line feeds that scroll rows 1-24 only, and what the terminal offers
+// beyond that. The palette registers its own.
+TerminalModes ConsoleModes(const Capabilities& capabilities);
+
+// Every key as an escape code: returns the push, whose pop it registers.
+std::string UseKeyboardFlags(TerminalModes& modes);
+// Frames as whole updates: registers the close of one cut short.
+void UseSynchronizedOutput(TerminalModes& modes);
 
 // Where the terminal has synchronized output, a frame opens and closes its
 // own update, and the terminal shows it only once it is whole. Leaving the

@@ -18,6 +18,11 @@ std::string NoticeText(int rowsWanted) {
          std::to_string(rowsWanted) + " rows high,\r\nor press Ctrl+C to quit.";
 }
 
+// The row below a cursor at (row, column) on a terminal of `bottom` rows.
+int RowBelow(std::pair<int, int> cursor, int bottom) {
+  return std::min(cursor.first, bottom) + (cursor.second != 1 ? 1 : 0);
+}
+
 bool Blank(const Cell& cell) {
   return cell.ch == ' ' || cell.ch == 0 || cell.ch == 255;
 }
@@ -28,12 +33,11 @@ TerminalSession::TerminalSession(Terminal& terminal)
     : terminal_(terminal),
       info_(terminal.Info()),
       cursor_(info_.linuxConsole),
-      renderOptions_{info_.utf8, info_.linuxConsole, info_.columns, info_.rows, {}, false} {}
+      renderOptions_{info_.utf8, info_.linuxConsole, info_.columns, info_.rows, {}, false},
+      palette_(info_.linuxConsole) {}
 
 std::string TerminalSession::ColourCheck() {
-  if (info_.linuxConsole) return {};
-  coloursSent_ = true;
-  std::string check = StartColourCheck(modes_);
+  std::string check = palette_.SetWithReadBack(modes_);
   PassModesOn();
   return check;
 }
@@ -50,26 +54,62 @@ bool TerminalSession::NeedsNotice(const Screen& screen) const {
 
 void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen) {
   synchronizedOutput_ = capabilities.synchronizedOutput;
-  modes_ = ConsoleModes(info_.linuxConsole, capabilities);
-  cursor_.TakeOver(capabilities);
-  renderOptions_.colours = ColoursThatTook(capabilities.readBack);
+  keyboardFlagsPushed_ = capabilities.kittyKeyboard;
+  modes_ = ConsoleModes(capabilities);
+  palette_.Register(modes_);
+  palette_.Take(capabilities, modes_);
+  cursor_.Reported(capabilities, modes_);
+  renderOptions_.colours = palette_.Colours();
   renderOptions_.cursorColour = cursor_.Coloured();
-  // A terminal that does not say where its cursor is is taken to have it on
-  // the bottom row, where a shell's prompt usually is, so nothing above gets
-  // overwritten. Output to a file starts at the top.
+  // A terminal that does not say where its cursor is (or not yet) is taken
+  // to have it on the bottom row, where a shell's prompt usually is, so
+  // nothing above gets overwritten. Output to a file starts at the top.
   int bottom = std::min(info_.rows, kRows);
   auto [row, column] =
       capabilities.cursor.value_or(std::pair{info_.outputIsTerminal ? bottom : 1, 1});
-  adoptedPromptRow_ = std::min(row, bottom) + (column != 1 ? 1 : 0);
+  adoptedPromptRow_ = RowBelow({row, column}, bottom);
+  cursorReported_ = capabilities.cursor.has_value();
   bool fits = info_.columns >= kColumns && info_.rows >= kTextAreaRows;
   screen.AdoptTerminal(row, column, fits || !info_.outputIsTerminal);
   tooSmall_ = false;
   PlacePrompt(screen);
   PassModesOn();
   // Colours set with the queries are not set twice.
-  terminal_.Write(coloursSent_ ? modes_.Enter({Mode::kPalette}) : modes_.Enter());
+  terminal_.Write(palette_.Sent() ? modes_.Enter({Mode::kPalette}) : modes_.Enter());
   repaintPending_ = NeedsNotice(screen);  // shows the notice instead
   CursorHomed(display_);                  // by the scroll region
+  takenOver_ = true;
+}
+
+void TerminalSession::TakeAnswers(const Capabilities& capabilities) {
+  if (!takenOver_) return;  // the take-over takes what came before it
+  std::string push;
+  if (capabilities.kittyKeyboard && !keyboardFlagsPushed_) {
+    keyboardFlagsPushed_ = true;
+    push = UseKeyboardFlags(modes_);
+  }
+  if (capabilities.synchronizedOutput && !synchronizedOutput_) {
+    synchronizedOutput_ = true;
+    UseSynchronizedOutput(modes_);
+  }
+  cursor_.Reported(capabilities, modes_);
+  if (palette_.Take(capabilities, modes_)) {
+    // Ours did not take: everything is drawn again in 24-bit colour.
+    renderOptions_.colours.directColour = palette_.Colours().directColour;
+    Invalidate(display_);
+  }
+  AdoptPromptRow(capabilities);
+  // The signal path has the pop before the push goes out.
+  PassModesOn();
+  if (!push.empty()) terminal_.Write(push);
+}
+
+void TerminalSession::AdoptPromptRow(const Capabilities& capabilities) {
+  // The shell's output ends where the terminal's cursor was: the prompt
+  // goes below it, from the next frame's placement on.
+  if (cursorReported_ || !capabilities.cursor) return;
+  cursorReported_ = true;
+  adoptedPromptRow_ = RowBelow(*capabilities.cursor, std::min(info_.rows, kRows));
 }
 
 void TerminalSession::Repaint(std::string& out, const Screen& screen) {

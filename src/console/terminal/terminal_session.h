@@ -13,6 +13,7 @@
 #include "console/screen/screen.h"
 #include "console/terminal/capabilities.h"
 #include "console/terminal/cursor.h"
+#include "console/terminal/palette.h"
 #include "console/terminal/terminal.h"
 #include "console/terminal/terminal_modes.h"
 
@@ -24,13 +25,17 @@ class TerminalSession {
 
   const TerminalInfo& Info() const { return info_; }
 
-  // Once the start-up replies are in: the bytes that set our colours and
-  // ask them back, to tell what took (none on the Linux console). Until the
-  // user's colours are taken over, every end resets what was set.
+  // For the start-up write, after the queries for the user's colours: the
+  // bytes that set ours and ask them back, to tell what took (none on the
+  // Linux console). Until the user's colours are reported, every end resets
+  // what was set.
   std::string ColourCheck();
   // Switches the modes on; the screen takes the terminal as found, with the
-  // cursor where the terminal reported it.
+  // cursor where the terminal reported it, if it has yet.
   void TakeOver(const Capabilities& capabilities, Screen& screen);
+  // What the terminal has answered so far, however late: each answer takes
+  // effect when it comes, and its undo goes into the modes with it.
+  void TakeAnswers(const Capabilities& capabilities);
   // What the terminal shows is unknown: the next frame draws everything.
   void RequestRepaint() { repaintPending_ = true; }
   // Sends what changed since the last frame in one write.
@@ -45,6 +50,7 @@ class TerminalSession {
 
  private:
   bool NeedsNotice(const Screen& screen) const;
+  void AdoptPromptRow(const Capabilities& capabilities);
   void Repaint(std::string& out, const Screen& screen);
   void PlacePrompt(const Screen& screen);
   void PassModesOn();
@@ -61,8 +67,11 @@ class TerminalSession {
   std::string frame_;  // kept between frames: no allocation per key
   bool repaintPending_ = false;
   bool tooSmall_ = false;
-  bool coloursSent_ = false;
+  Palette palette_;
+  bool takenOver_ = false;
+  bool keyboardFlagsPushed_ = false;
   bool synchronizedOutput_ = false;
+  bool cursorReported_ = false;
   // Where the shell's prompt goes as the leave bytes stand, and the rows
   // they were made for.
   int promptRow_ = 0, promptRows_ = 0;

@@ -153,23 +153,25 @@ TEST(Capabilities, ColourValuesAsTerminalsWriteThem) {
   EXPECT_EQ(RgbValue(Rgb{0xaa, 0x05, 0xff}), "rgb:aa/05/ff");
 }
 
-TEST(Capabilities, TheColoursAreAskedAtTheStartAndAgainOnceSet) {
-  const std::string queries = StartUpQueries(false), check = ColourCheck("<set>");
-  EXPECT_EQ(queries.find("<set>"), std::string::npos);
-  EXPECT_TRUE(check.starts_with("<set>"));
+TEST(Capabilities, TheColoursAreAskedThenSetThenAskedAgainInOneWrite) {
+  TerminalModes modes;
+  const std::string queries = StartUpQueries(false, Palette(false).SetWithReadBack(modes));
+  const std::size_t set = queries.find("\x1b]4;0;rgb:00/00/00\a");
+  ASSERT_NE(set, std::string::npos);
+  EXPECT_NE(queries.find("\x1b]4;15;rgb:ff/ff/ff\a", set), std::string::npos);
   for (int n = 0; n < 16; ++n) {
     // One entry per query: some terminals answer only the first of several.
     std::string query = "\x1b]4;" + std::to_string(n) + ";?\a";
-    EXPECT_NE(queries.find(query), std::string::npos) << n;
-    EXPECT_NE(check.find(query), std::string::npos) << n;
+    EXPECT_LT(queries.find(query), set) << n;
+    EXPECT_NE(queries.find(query, set), std::string::npos) << n;
   }
   // The cursor's colour and the default foreground are asked once: they
   // are not set there.
   for (const char* query : {"\x1b]12;?\a", "\x1b]10;?\a"}) {
-    EXPECT_NE(queries.find(query), std::string::npos);
-    EXPECT_EQ(check.find(query), std::string::npos);
+    EXPECT_LT(queries.find(query), set);
+    EXPECT_EQ(queries.find(query, set), std::string::npos);
   }
-  EXPECT_TRUE(check.ends_with("\x1b[c"));
+  EXPECT_TRUE(queries.ends_with("\x1b]4;15;?\a\x1b[c"));
   EXPECT_EQ(StartUpQueries(true).find("\x1b]"), std::string::npos);
 }
 

@@ -24,11 +24,20 @@ TEST(TerminalModes, LeaveReplaysInReverseWhateverOrderTheyWereSet) {
   EXPECT_EQ(modes.Leave(), "<sync><show><shape>");
 }
 
+// The console's modes with the palette's pair, as the session has them.
+TerminalModes ModesWithPalette(bool linuxConsole, const Capabilities& capabilities) {
+  TerminalModes modes = ConsoleModes(capabilities);
+  Palette palette(linuxConsole);
+  palette.Register(modes);
+  palette.Take(capabilities, modes);
+  return modes;
+}
+
 TEST(TerminalModes, TheConsoleModesOnATerminalWithEverything) {
   Capabilities capabilities;
   capabilities.kittyKeyboard = capabilities.synchronizedOutput = true;
   capabilities.found.palette[0] = "rgb:1e1e/1e1e/1e1e";
-  TerminalModes modes = ConsoleModes(false, capabilities);
+  TerminalModes modes = ModesWithPalette(false, capabilities);
   std::string enter = modes.Enter();
   // The palette one entry per sequence, BEL-terminated.
   EXPECT_TRUE(enter.starts_with("\x1b[?25l\x1b]4;0;rgb:00/00/00\a\x1b]4;1;rgb:aa/00/00\a"));
@@ -91,7 +100,7 @@ TEST(TerminalModes, EveryColourGivenBackOrResetHasAParameter) {
   for (const ReportedColours& found : {none, some, unsendable}) {
     Capabilities capabilities;
     capabilities.found = found;
-    EXPECT_TRUE(EveryOscHasAParameter(ConsoleModes(false, capabilities).Leave()));
+    EXPECT_TRUE(EveryOscHasAParameter(ModesWithPalette(false, capabilities).Leave()));
     EXPECT_TRUE(EveryOscHasAParameter(PaletteRestore(false, found)));
     EXPECT_TRUE(EveryOscHasAParameter(CursorColourRestore(found)));
   }
@@ -112,7 +121,7 @@ TEST(TerminalModes, ThePromptGoesToTheStartOfItsRowScrollingBelowTheBottom) {
 }
 
 TEST(TerminalModes, TheLinuxConsoleHasItsOwnPaletteSequences) {
-  TerminalModes modes = ConsoleModes(true, Capabilities{});
+  TerminalModes modes = ModesWithPalette(true, Capabilities{});
   std::string enter = modes.Enter();
   EXPECT_TRUE(enter.starts_with("\x1b[?25l\x1b]P0000000\x1b]P1aa0000\x1b]P200aa00"));
   EXPECT_NE(enter.find("\x1b]Pfffffff\x1b[1;24r"), std::string::npos);
