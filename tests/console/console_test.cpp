@@ -492,6 +492,25 @@ TEST(Colours, AFirstReportIsTheUsersUnlessItIsExactlyOurs) {
   }
 }
 
+TEST(Colours, ATerminalThatAnswersOnceAllIsReadGetsOursOnlyAfterItsAnswers) {
+  TerminalInfo info = Interactive();
+  info.answersOnceAllRead = true;
+  // Blue as the user has it is exactly ours: from such a terminal it can
+  // only be the user's, since ours had not gone out.
+  OwnConsole run(info, RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/aaaa"),
+                 RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa"));
+  const std::string& out = run.terminal.Output();
+  const std::size_t firstAttributes = out.find("\x1b[c");
+  const std::size_t ours = out.find("\x1b]4;0;rgb:");
+  ASSERT_NE(ours, std::string::npos);
+  EXPECT_LT(firstAttributes, ours);                              // asked first
+  EXPECT_NE(out.find("\x1b]4;1;?\a", ours), std::string::npos);  // then read back
+  EXPECT_EQ(run.Frame().find("38;2"), std::string::npos);        // ours took
+  std::string tail = run.HandBack();
+  EXPECT_TRUE(GivesBack(tail, 1, "rgb:cdcd/0000/0000"));
+  EXPECT_TRUE(GivesBack(tail, 4, "rgb:0000/0000/aaaa"));
+}
+
 TEST(SlowLink, TheFirstFrameGoesOutBeforeAnyAnswerComes) {
   OwnConsole run(Interactive(), "\x1b[?2026;2$y", "", std::chrono::milliseconds{50});
   PutText("x");

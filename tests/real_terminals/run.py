@@ -55,7 +55,7 @@ def TestTerminal(name, binary, keep, mouse, outcome):
             directory = os.path.join(work, theme)
             os.makedirs(directory)
             run = Run(display, terminal.start, THEMES[theme], binary, directory, no_click,
-                      terminal.fit, terminal.late_colour_answers)
+                      terminal.fit)
             try:
                 run.Go(ending)
             finally:

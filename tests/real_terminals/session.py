@@ -33,16 +33,12 @@ def FrameTop(fg, bg):
 class Run:
     REPORT_CELL = REPORT_CELL
 
-    def __init__(self, display, start, theme, binary, directory, no_click=None, fit=False,
-                 late_colour_answers=False):
+    def __init__(self, display, start, theme, binary, directory, no_click=None, fit=False):
         """`no_click` says why a click is not checked, or is None to check it;
-        `fit`: the window is resized to 80 x 25 cells from here;
-        `late_colour_answers`: the terminal answers colour queries only once it
-        has read all it was sent."""
+        `fit`: the window is resized to 80 x 25 cells from here."""
         self.display, self.start, self.fit = display, start, fit
         self.theme, self.binary, self.dir = theme, binary, directory
         self.no_click = no_click
-        self.late_colour_answers = late_colour_answers
         self.results = {}  # check -> (verdict, detail)
         self.notes = {}
 

@@ -94,18 +94,12 @@ class StateChecks:
         """The 16 entries by pixel (the strip wrapper.sh draws before and after)
         and by their OSC 4 answers, colour 1 set at run time included."""
         run = self.run
-        # Where colour 1 comes back as configured, it must at least not be
-        # left in the program's red.
-        kept = [i for i in range(16) if i != 1 or not run.late_colour_answers]
         strip_after = [run.grid.Background(shot, row, 1 + 2 * i, 2) for i in range(16)]
         changed = [f"{i}: {Hex(run.strip_before[i])} -> {Hex(strip_after[i])}"
-                   for i in kept if not Near(strip_after[i], run.strip_before[i], 4)]
+                   for i in range(16) if not Near(strip_after[i], run.strip_before[i], 4)]
         before, after = Palette(self.before), Palette(self.after)
         changed += [f"#{i} {before[i]} -> {after.get(i)}"
-                    for i in sorted(before) if i in kept and after.get(i) != before[i]]
-        if run.late_colour_answers and (Near(strip_after[1], (0xaa, 0, 0), 4)
-                                        or after.get(1) == "aa0000"):
-            changed.append(f"1: left in the program's red {Hex(strip_after[1])}")
+                    for i in sorted(before) if after.get(i) != before[i]]
         run.Check("palette", not changed,
                   ("entries answered and shown" if before else "shown (no answers)")
                   + (f"; changed: {', '.join(changed[:3])}" if changed else ""))

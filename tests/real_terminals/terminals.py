@@ -270,22 +270,17 @@ class Terminal:
     """One row of the table: how to start it, its Debian package, whether it
     runs under weston, whether a click is checked in it (with --mouse), and
     whether its window is fitted to 80 x 25 from outside (no size option),
-    whether the window has a toolbar above the cells (none can be hidden), and
-    whether it answers colour queries only once it has read all it was sent:
-    then its report of a colour set at run time cannot be told from the
-    program's own, and the entry comes back as configured."""
+    and whether the window has a toolbar above the cells (none can be hidden)."""
 
-    def __init__(self, start, package, wayland=False, mouse=False, fit=False, toolbar=False,
-                 late_colour_answers=False):
+    def __init__(self, start, package, wayland=False, mouse=False, fit=False, toolbar=False):
         self.start, self.package, self.wayland, self.mouse = start, package, wayland, mouse
         self.fit, self.toolbar = fit, toolbar
-        self.late_colour_answers = late_colour_answers
 
 
 TERMINALS = {
     "xterm": Terminal(Xterm, "xterm", mouse=True),
     "kitty": Terminal(Kitty, "kitty", mouse=True),
-    "alacritty": Terminal(Alacritty, "alacritty", late_colour_answers=True),
+    "alacritty": Terminal(Alacritty, "alacritty"),
     "urxvt": Terminal(Urxvt, "rxvt-unicode"),
     "st": Terminal(St, "stterm"),
     "mlterm": Terminal(Mlterm, "mlterm"),

@@ -1,5 +1,6 @@
 #include "support/memory_terminal.h"
 
+#include "console/sequences/osc.h"
 #include "console/sequences/queries.h"
 
 namespace colordemo {
@@ -8,9 +9,20 @@ void MemoryTerminal::Write(std::string_view bytes) {
   output_ += bytes;
   ++writes_;
   if (answerRow_ <= 0) return;
-  if (bytes.find(kCursorPositionQuery) == std::string_view::npos) return;
-  std::string reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) +
-                      "R" + otherReplies_ + readBack_ + "\x1b[?62c";
+  // The read-back answers the write that set our palette, with the start-up
+  // queries or after them.
+  std::string setting = SetPaletteColour(0, "rgb:");
+  setting.pop_back();  // the terminator
+  const bool setsPalette = bytes.find(setting) != std::string_view::npos;
+  std::string reply;
+  if (bytes.find(kCursorPositionQuery) != std::string_view::npos) {
+    reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R" +
+            otherReplies_ + (setsPalette ? readBack_ : "") + "\x1b[?62c";
+  } else if (setsPalette && bytes.find(kPrimaryAttributesQuery) != std::string_view::npos) {
+    reply = readBack_ + "\x1b[?62c";
+  } else {
+    return;
+  }
   // The answer comes ahead of keys not yet typed.
   auto at = input_.begin();
   while (at != input_.end() && at->arrival == Arrival::kAtOnce) ++at;

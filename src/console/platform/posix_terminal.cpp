@@ -28,6 +28,17 @@ NoTerminal::NoTerminal(int error)
     : std::runtime_error(std::string("no terminal to draw on: /dev/tty: ") + std::strerror(error)),
       error_(error) {}
 
+namespace {
+
+// alacritty works out its colour answers once it has read a whole write.
+// Inside tmux or GNU screen the terminal that answers is the multiplexer.
+bool AnswersOnceAllRead(const char* term) {
+  if (std::getenv("TMUX") || std::getenv("STY")) return false;
+  return std::getenv("ALACRITTY_WINDOW_ID") || (term && std::strncmp(term, "alacritty", 9) == 0);
+}
+
+}  // namespace
+
 PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   FillClosedStandardDescriptors();
   if (options.controllingTerminal) {
@@ -42,6 +53,7 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   info_.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
   const char* term = std::getenv("TERM");
   info_.linuxConsole = term && std::strcmp(term, "linux") == 0;
+  info_.answersOnceAllRead = AnswersOnceAllRead(term);
   info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
   info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
   winsize size{};

@@ -35,8 +35,9 @@ bool Refused(const std::optional<std::string>& readBack, int ansi) {
 // a first report of exactly our colour may then be ours, so it counts as
 // not reported and the entry is reset. Any other first report came before
 // ours took, or from a terminal that refuses ours: the user's either way.
-ReportedColours UsersIn(const ReportedColours& first) {
+ReportedColours UsersIn(const ReportedColours& first, bool answeredBeforeOurs) {
   ReportedColours users = first;
+  if (answeredBeforeOurs) return users;
   for (int ansi = 0; ansi < kEntries; ++ansi) {
     auto& entry = users.palette[static_cast<std::size_t>(ansi)];
     if (IsOurs(entry, ansi)) entry.reset();
@@ -71,7 +72,7 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
 }
 
 std::string Palette::SetWithReadBack(TerminalModes& modes) {
-  if (linuxConsole_) return {};
+  if (linuxConsole_ || setOnceAnswered_) return {};
   sent_ = true;
   Register(modes);
   std::string out = PaletteSequence(false);
@@ -79,13 +80,25 @@ std::string Palette::SetWithReadBack(TerminalModes& modes) {
   return out;
 }
 
+std::string Palette::SetOnceAnswered(const Capabilities& capabilities, TerminalModes& modes) {
+  if (linuxConsole_ || !setOnceAnswered_ || sent_ || !capabilities.answered) return {};
+  sent_ = true;
+  Register(modes);
+  std::string out = PaletteSequence(false);
+  AppendPaletteQueries(out);
+  out += kPrimaryAttributesQuery;
+  return out;
+}
+
 void Palette::Register(TerminalModes& modes) const {
+  // Nothing of ours to take back until ours went out.
+  if (setOnceAnswered_ && !sent_) return;
   modes.Set(Mode::kPalette, PaletteSequence(linuxConsole_), PaletteRestore(linuxConsole_, users_));
 }
 
 bool Palette::Take(const Capabilities& capabilities, TerminalModes& modes) {
   if (linuxConsole_) return false;
-  ReportedColours users = UsersIn(capabilities.found);
+  ReportedColours users = UsersIn(capabilities.found, setOnceAnswered_);
   if (users.palette != users_.palette) {
     users_.palette = users.palette;
     Register(modes);

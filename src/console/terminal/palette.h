@@ -25,7 +25,10 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found);
 
 class Palette {
  public:
-  explicit Palette(bool linuxConsole) : linuxConsole_(linuxConsole) {}
+  // `setOnceAnswered`: the terminal answers colour queries only once it has
+  // read all it was sent, so ours wait for the answers to the user's.
+  Palette(bool linuxConsole, bool setOnceAnswered)
+      : linuxConsole_(linuxConsole), setOnceAnswered_(setOnceAnswered) {}
 
   // Sets ours and asks the colours back, for the start-up write, after the
   // queries for the user's (none on the Linux console, which would show the
@@ -36,6 +39,9 @@ class Palette {
   void Register(TerminalModes& modes) const;
   // Whether ours went out ahead of the modes.
   bool Sent() const { return sent_; }
+  // Ours and their read-back, once the answers to the user's colours are in,
+  // where they waited for them; nothing otherwise.
+  std::string SetOnceAnswered(const Capabilities& capabilities, TerminalModes& modes);
 
   // Takes the colour reports so far, whenever they come: the give-back
   // follows the user's colours as they are reported. True when the
@@ -47,6 +53,7 @@ class Palette {
 
  private:
   bool linuxConsole_;
+  bool setOnceAnswered_;
   bool sent_ = false;
   ReportedColours users_;
   ColourStyle colours_;

@@ -16,6 +16,9 @@ struct TerminalInfo {
   bool outputIsTerminal = false;
   bool utf8 = true;
   bool linuxConsole = false;
+  // The terminal answers colour queries only once it has read all it was
+  // sent: colours set in the same write would come back as the user's.
+  bool answersOnceAllRead = false;
   int rows = 25;
   int columns = 80;
 

@@ -34,7 +34,7 @@ TerminalSession::TerminalSession(Terminal& terminal)
       info_(terminal.Info()),
       cursor_(info_.linuxConsole),
       renderOptions_{info_.utf8, info_.linuxConsole, info_.columns, info_.rows, {}, false},
-      palette_(info_.linuxConsole) {}
+      palette_(info_.linuxConsole, info_.answersOnceAllRead) {}
 
 std::string TerminalSession::ColourCheck() {
   std::string check = palette_.SetWithReadBack(modes_);
@@ -79,6 +79,14 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
   repaintPending_ = NeedsNotice(screen);  // shows the notice instead
   CursorHomed(display_);                  // by the scroll region
   takenOver_ = true;
+  SetPaletteOnceAnswered(capabilities);
+}
+
+void TerminalSession::SetPaletteOnceAnswered(const Capabilities& capabilities) {
+  std::string palette = palette_.SetOnceAnswered(capabilities, modes_);
+  if (palette.empty()) return;
+  PassModesOn();  // the give-back is there before ours go out
+  terminal_.Write(palette);
 }
 
 void TerminalSession::TakeAnswers(const Capabilities& capabilities) {
@@ -102,6 +110,7 @@ void TerminalSession::TakeAnswers(const Capabilities& capabilities) {
   // The signal path has the pop before the push goes out.
   PassModesOn();
   if (!push.empty()) terminal_.Write(push);
+  SetPaletteOnceAnswered(capabilities);
 }
 
 void TerminalSession::AdoptPromptRow(const Capabilities& capabilities) {

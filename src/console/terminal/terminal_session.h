@@ -51,6 +51,7 @@ class TerminalSession {
  private:
   bool NeedsNotice(const Screen& screen) const;
   void AdoptPromptRow(const Capabilities& capabilities);
+  void SetPaletteOnceAnswered(const Capabilities& capabilities);
   void Repaint(std::string& out, const Screen& screen);
   void PlacePrompt(const Screen& screen);
   void PassModesOn();

@@ -27,7 +27,7 @@ TEST(TerminalModes, LeaveReplaysInReverseWhateverOrderTheyWereSet) {
 // The console's modes with the palette's pair, as the session has them.
 TerminalModes ModesWithPalette(bool linuxConsole, const Capabilities& capabilities) {
   TerminalModes modes = ConsoleModes(capabilities);
-  Palette palette(linuxConsole);
+  Palette palette(linuxConsole, false);
   palette.Register(modes);
   palette.Take(capabilities, modes);
   return modes;
