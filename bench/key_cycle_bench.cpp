@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -58,8 +59,10 @@ struct Run {
 // One chooser call: the first screen, `keys` times `key`, then Enter.
 Run Choose(int keys, const std::string& key) {
   CountingTerminal terminal;
-  for (int i = 0; i < keys; ++i) terminal.Type(key);
-  terminal.Type("\r");
+  // Each key a moment after the one before, as typed: each is drawn (keys
+  // that come at once are drawn as one frame).
+  for (int i = 0; i < keys; ++i) terminal.TypeAfter(std::chrono::milliseconds{1}, key);
+  terminal.TypeAfter(std::chrono::milliseconds{1}, "\r");
   std::string title = " TAMBORIX Color Selection Demo ", subtitle = " Screen Text Colors ";
   std::int16_t initialFg = 10, initialBg = 4, blinkStage = 0, showValues = 1;
   std::int16_t chosenFg = 0, chosenBg = 0, attribute = 0;
