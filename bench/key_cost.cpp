@@ -3,7 +3,6 @@
 // over their difference in keys is the cost of one key, e.g. with
 //   valgrind --tool=callgrind --toggle-collect='colordemo::PickColor*'
 // before `key_cost 1010 right` and before `key_cost 10 right`.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
                     : std::strcmp(name, "home") == 0 ? "\x1b[H"
                                                      : "\x1b[C";
   CountingTerminal terminal;
-  // A key after each frame, as a person types: each one is drawn. With
+  // Each key once the program waits for it, as typed: each is drawn. With
   // "burst" they all arrive before the first is read.
   bool burst = argc > 3 && std::strcmp(argv[3], "burst") == 0;
   for (int i = 0; i <= keys; ++i) {
@@ -45,7 +44,7 @@ int main(int argc, char** argv) {
     if (burst) {
       terminal.Type(bytes);
     } else {
-      terminal.TypeAfter(std::chrono::milliseconds{1}, bytes);
+      terminal.TypeWhenIdle(bytes);
     }
   }
   std::string title = " TAMBORIX Color Selection Demo ", subtitle = " Screen Text Colors ";
