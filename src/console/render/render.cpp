@@ -202,7 +202,7 @@ class Painter {
     if (want.ch != ' ' || want.blink) return 0;
     int run = 0;
     int changed = 0;
-    while (c + run <= kColumns && wanted_.At(r, c + run) == want) {
+    while (c + run <= kColumns && SameCell(wanted_.At(r, c + run), want)) {
       if (!Looks(Shown(r, c + run), want)) changed = run + 1;
       ++run;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "console/screen/cell.h"
@@ -27,10 +28,17 @@ inline constexpr int kTailCheckColumns = 16;
 Pen PenOf(const Cell& cell);
 Cell WithPen(std::uint8_t ch, const Pen& pen);
 
+// The same cell, compared as its five bytes at once rather than field by
+// field: the renderer compares cells more than anything else.
+inline bool SameCell(const Cell& a, const Cell& b) {
+  static_assert(sizeof(Cell) == 5, "cells compare as bytes");
+  return std::memcmp(&a, &b, sizeof(Cell)) == 0;
+}
+
 // Two cells that look the same: a blank shows only its background.
 inline bool Looks(const Cell& shown, const Cell& wanted) {
   if (shown.foreign) return false;
-  if (shown == wanted) return true;
+  if (SameCell(shown, wanted)) return true;
   return shown.ch == ' ' && wanted.ch == ' ' && shown.bg == wanted.bg && !wanted.foreign;
 }
 
