@@ -6,14 +6,6 @@
 
 namespace colordemo {
 
-Pen PenOf(const Cell& cell) {
-  return Pen{cell.fg, cell.bg, cell.blink};
-}
-
-Cell WithPen(std::uint8_t ch, const Pen& pen) {
-  return Cell{ch, pen.fg, pen.bg, pen.blink, false};
-}
-
 std::size_t RepaintCost(RowView wanted, RowView shown, int first, int last, const Pen& pen,
                         bool utf8, std::size_t limit) {
   auto want = [&](int c) -> const Cell& { return wanted[static_cast<std::size_t>(c - 1)]; };

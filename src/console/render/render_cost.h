@@ -25,8 +25,12 @@ inline constexpr std::size_t kEraseEstimate = 3;  // one erase for a run of blan
 // How often the repaint cost checks whether the rest of the row is right.
 inline constexpr int kTailCheckColumns = 16;
 
-Pen PenOf(const Cell& cell);
-Cell WithPen(std::uint8_t ch, const Pen& pen);
+inline Pen PenOf(const Cell& cell) {
+  return Pen{cell.fg, cell.bg, cell.blink};
+}
+inline Cell WithPen(std::uint8_t ch, const Pen& pen) {
+  return Cell{ch, pen.fg, pen.bg, pen.blink, false};
+}
 
 // The same cell, compared as its five bytes at once rather than field by
 // field: the renderer compares cells more than anything else.
