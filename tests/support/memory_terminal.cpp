@@ -92,8 +92,7 @@ std::int64_t MemoryTerminal::Backlog() const {
 }
 
 void MemoryTerminal::WaitForOutput(std::optional<std::chrono::milliseconds> timeout) {
-  if (!OutputPending()) return Wait(timeout);
-  if (events_.interrupt || (!input_.empty() && FrontReady())) return;
+  if (!OutputPending() || events_.interrupt || (!input_.empty() && FrontReady())) return;
   // Rounded up, so that the backlog is gone when the wait ends.
   auto until = backlogSince_ +
                std::chrono::nanoseconds{(backlog_ * 1'000'000'000 + outputRate_ - 1) / outputRate_};

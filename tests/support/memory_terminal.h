@@ -73,7 +73,7 @@ class MemoryTerminal : public Terminal {
   void Wait(std::optional<std::chrono::milliseconds> timeout) override;
   bool OutputPending() const override { return Backlog() > 0; }
   // Moves the clock on to when the output is taken, or to the next scripted
-  // chunk or the timeout if one comes first.
+  // chunk or the timeout if one comes first; never throws Idle.
   void WaitForOutput(std::optional<std::chrono::milliseconds> timeout) override;
   TerminalEvents TakeEvents() override;
   std::chrono::steady_clock::time_point Now() const override { return now_; }

@@ -134,7 +134,7 @@ bool PosixTerminal::OutputPending() const {
 }
 
 void PosixTerminal::WaitForOutput(std::optional<std::chrono::milliseconds> timeout) {
-  Sleep(timeout, OutputPending());
+  if (OutputPending()) Sleep(timeout, true);
 }
 
 void PosixTerminal::Sleep(std::optional<std::chrono::milliseconds> timeout, bool untilWritable) {
