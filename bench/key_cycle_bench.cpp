@@ -58,8 +58,10 @@ struct Run {
 // One chooser call: the first screen, `keys` times `key`, then Enter.
 Run Choose(int keys, const std::string& key) {
   CountingTerminal terminal;
-  for (int i = 0; i < keys; ++i) terminal.Type(key);
-  terminal.Type("\r");
+  // Each key once the program waits for it, as typed: each is drawn (keys
+  // that come at once are drawn as one frame).
+  for (int i = 0; i < keys; ++i) terminal.TypeWhenIdle(key);
+  terminal.TypeWhenIdle("\r");
   std::string title = " TAMBORIX Color Selection Demo ", subtitle = " Screen Text Colors ";
   std::int16_t initialFg = 10, initialBg = 4, blinkStage = 0, showValues = 1;
   std::int16_t chosenFg = 0, chosenBg = 0, attribute = 0;

@@ -102,16 +102,26 @@ void Console::TakeAnswers() {
   }
 }
 
+std::optional<milliseconds> Console::WakeTimeout() const {
+  if (auto wake = input_.WakeAt()) return Until(*wake, terminal_.Now());
+  return std::nullopt;
+}
+
 void Console::WaitForInput() {
   Flush();
-  std::optional<milliseconds> timeout;
-  if (auto wake = input_.WakeAt()) timeout = Until(*wake, terminal_.Now());
-  terminal_.Wait(timeout);
+  terminal_.Wait(WakeTimeout());
 }
 
 void Console::Flush() {
   session_.Present(screen_, bell_);
   bell_ = false;
+}
+
+void Console::FlushUnlessBehind() {
+  // Keys that wait will change the screen again, and a frame behind one the
+  // terminal has not taken would show late: either way the next frame, with
+  // the newest state, shows this one's changes too.
+  if (input_.Empty() && !terminal_.OutputPending()) Flush();
 }
 
 std::string Console::PollKey() {
@@ -123,8 +133,9 @@ Input Console::PollInput() {
 }
 
 Input Console::Poll(bool withMouse) {
-  Flush();
+  // The input first: in a burst of keys only the last one's frame is drawn.
   ReadInput();
+  FlushUnlessBehind();
   while (!input_.Empty()) {
     Keystroke key = input_.Pop();
     CheckCtrlC(key);
@@ -144,9 +155,16 @@ void Console::ReportMouse(bool on) {
 }
 
 void Console::IdleUntilInput() {
+  if (!input_.Empty()) return;  // the next poll draws
+  if (!input_.InputEnded() && terminal_.OutputPending()) {
+    // The frame waits until the terminal has taken the last one, unless a
+    // key comes first: the poll that reads it draws instead.
+    terminal_.WaitForOutput(WakeTimeout());
+    if (terminal_.OutputPending()) return;
+  }
   Flush();
-  if (!input_.Empty() || input_.InputEnded()) return;
-  WaitForInput();
+  if (input_.InputEnded()) return;
+  terminal_.Wait(WakeTimeout());
 }
 
 void Console::WaitForNewKeyPress(std::uint64_t before) {

@@ -69,6 +69,10 @@ class Console {
   // Reads at most `most` bytes (default: what the queue has room for).
   void ReadInput(std::optional<std::size_t> most = std::nullopt);
   void WaitForInput();
+  // How long a wait may last before a pending Esc counts as the key.
+  std::optional<std::chrono::milliseconds> WakeTimeout() const;
+  // Flush, unless keys wait or the terminal is behind.
+  void FlushUnlessBehind();
   void WaitForNewKeyPress(std::uint64_t before);
   Keystroke NextLineKey();
   void ShowLine(const std::string& line, std::size_t cursor, std::size_t& shownLength,

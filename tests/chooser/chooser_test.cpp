@@ -7,6 +7,7 @@
 
 #include "support/chooser_args.h"
 #include "support/console_fixture.h"
+#include "support/emulator.h"
 #include "support/layouts.h"
 
 namespace colordemo::test_support {
@@ -418,6 +419,63 @@ TEST_F(ChooserTest, AKeyRedrawsOnlyWhatItChanges) {
   Pick({kRight});
   std::size_t withKey = terminal.Output().size() - firstScreen;
   EXPECT_LT(withKey, 300u);
+}
+
+// Keys that come in one read are drawn as one frame with the newest state,
+// and every one of them counts: the screen, what the terminal shows and the
+// result are those of the same keys typed one at a time.
+TEST_F(ChooserTest, AKeyBurstSkipsFramesButNoKey) {
+  const std::vector<std::vector<std::string>> cases = {
+      // The input ends in the grid stage: the last frame is what shows.
+      {kRight, kRight, kDown, kEnd, kDown, kLeft, kUp, kUp, kDown, kRight, kHome, kRight, kTab,
+       kDown, kShiftTab, kPgDn, kRight},
+      // Chosen through the blink stage.
+      {kLeft, kLeft, kUp, kRight, kDown, kDown, kEnter, kRight, kLeft, kRight, kEnter}};
+  for (const auto& keys : cases) {
+    SCOPED_TRACE(keys.size());
+    Reset();
+    args = ChooserArgs{};
+    bool returned = Pick(keys);
+    Screen expected = Model();
+    ChooserArgs expectedArgs = args;
+    int expectedWrites = terminal.Writes();
+    console->HandBack();  // draws the last state, as the end does
+    std::string expectedOutput = terminal.Output();
+
+    Reset();
+    args = ChooserArgs{};
+    std::string burst;
+    for (const std::string& k : keys) burst += k;
+    terminal.Type(burst);
+    terminal.CloseInput();
+    Start();
+    bool burstReturned = true;
+    try {
+      PickColorWith(args);
+    } catch (const ProgramEnd&) {
+      burstReturned = false;
+    }
+    EXPECT_EQ(burstReturned, returned);
+    EXPECT_TRUE(Model() == expected) << Differences(expected);
+    EXPECT_EQ(args.chosenFg, expectedArgs.chosenFg);
+    EXPECT_EQ(args.chosenBg, expectedArgs.chosenBg);
+    EXPECT_EQ(args.attribute, expectedArgs.attribute);
+    EXPECT_GT(expectedWrites, static_cast<int>(keys.size()));
+    EXPECT_LT(terminal.Writes(), 3);
+    console->HandBack();
+    Emulator one, all;
+    one.Feed(expectedOutput);
+    all.Feed(terminal.Output());
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        // A blank shows only its background.
+        EmulatedCell a = one.At(r, c), b = all.At(r, c);
+        bool blank = a.ch == ' ';
+        EXPECT_TRUE(a.ch == b.ch && a.bg == b.bg && (blank || (a.fg == b.fg && a.blink == b.blink)))
+            << "row " << r << " col " << c;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // report, on the in-memory terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "console/screen/text.h"
 #include "support/console_fixture.h"
 #include "support/emulator.h"
@@ -719,6 +721,51 @@ TEST_F(ConsoleTest, OneWritePerFrame) {
   EXPECT_EQ(terminal.Writes(), before + 1);
   EXPECT_EQ(PollKey(), "");
   EXPECT_EQ(terminal.Writes(), before + 1);  // nothing changed, nothing written
+}
+
+// A terminal still taking the last frame gets the newest state once it has
+// taken it, not each key's frame in turn; keys that come slower than frames
+// drain are each drawn.
+TEST_F(ConsoleTest, ATerminalBehindGetsTheNewestStateOnly) {
+  struct Case {
+    std::chrono::milliseconds betweenKeys;
+    const char* drawnAfterTheFirstFrame;  // of "aaa" to "ddd"
+  };
+  // 1 KB/s: the first frame takes the terminal a good 20 ms.
+  for (Case c :
+       {Case{std::chrono::milliseconds{1}, "d"}, Case{std::chrono::milliseconds{200}, "abcd"}}) {
+    Reset();
+    terminal.TakeOutputAt(1000);
+    for (std::string key : {"a", "b", "c", "d"}) terminal.TypeAfter(c.betweenKeys, key);
+    Start();
+    PutText("---");
+    std::size_t firstFrame = 0;
+    // Runs until it waits for a key that never comes.
+    EXPECT_THROW(
+        [&] {
+          for (;;) {
+            std::string key = PollKey();
+            if (!firstFrame) firstFrame = terminal.Output().size();
+            if (key.empty()) {
+              IdleUntilInput();
+              continue;
+            }
+            Locate(1, 1);
+            PutText(key + key + key);
+          }
+        }(),
+        MemoryTerminal::Idle);
+    std::string later = terminal.Output().substr(firstFrame);
+    std::string drawn;
+    for (char k : std::string("abcd")) {
+      if (later.find(std::string(3, k)) != std::string::npos) drawn += k;
+    }
+    EXPECT_EQ(drawn, c.drawnAfterTheFirstFrame) << c.betweenKeys.count() << " ms between keys";
+    Emulator screen;
+    screen.Feed(terminal.Output());
+    EXPECT_EQ(screen.RowText(1, 1, 3), "ddd");
+    EXPECT_GT(firstFrame, 20u);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/memory_terminal.h"
 
+#include <algorithm>
+
 #include "console/sequences/osc.h"
 #include "console/sequences/queries.h"
 
@@ -8,6 +10,10 @@ namespace colordemo {
 void MemoryTerminal::Write(std::string_view bytes) {
   output_ += bytes;
   ++writes_;
+  if (outputRate_ > 0) {
+    backlog_ = Backlog() + static_cast<std::int64_t>(bytes.size());
+    backlogSince_ = now_;
+  }
   if (answerRow_ <= 0) return;
   // The read-back answers the write that set our palette, with the start-up
   // queries or after them.
@@ -88,6 +94,25 @@ void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
   }
   auto arrives = front.arrival == Arrival::kAtTime ? front.at : lastRead_ + front.delay;
   now_ = timeout ? std::min(arrives, now_ + *timeout) : arrives;
+}
+
+std::int64_t MemoryTerminal::Backlog() const {
+  if (outputRate_ <= 0) return 0;
+  auto taken = std::chrono::duration_cast<std::chrono::nanoseconds>(now_ - backlogSince_).count() *
+               outputRate_ / 1'000'000'000;
+  return std::max<std::int64_t>(0, backlog_ - taken);
+}
+
+void MemoryTerminal::WaitForOutput(std::optional<std::chrono::milliseconds> timeout) {
+  if (!OutputPending() || events_.interrupt || (!input_.empty() && FrontReady())) return;
+  // Rounded up, so that the backlog is gone when the wait ends.
+  auto until = backlogSince_ +
+               std::chrono::nanoseconds{(backlog_ * 1'000'000'000 + outputRate_ - 1) / outputRate_};
+  if (timeout) until = std::min(until, now_ + *timeout);
+  if (!input_.empty() && input_.front().arrival == Arrival::kAfterDelay) {
+    until = std::min(until, lastRead_ + input_.front().delay);
+  }
+  now_ = std::max(now_, until);
 }
 
 TerminalEvents MemoryTerminal::TakeEvents() {

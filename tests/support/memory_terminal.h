@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,9 @@ class MemoryTerminal : public Terminal {
   void TypeOnNextWrite(std::string bytes) {
     input_.push_back({std::move(bytes), Arrival::kOnWrite, {}, writes_});
   }
+  // The terminal takes output at `bytesPerSecond` by its own clock, as over
+  // a slow link with no buffer between: what it has not taken is pending.
+  void TakeOutputAt(std::int64_t bytesPerSecond) { outputRate_ = bytesPerSecond; }
   // After the scripted input, reads see the end of input.
   void CloseInput() { closed_ = true; }
   void Interrupt() { events_.interrupt = true; }
@@ -69,6 +73,10 @@ class MemoryTerminal : public Terminal {
   // Returns at once when input is there; otherwise moves the clock on to
   // the timeout or to the next scripted chunk, whichever comes first.
   void Wait(std::optional<std::chrono::milliseconds> timeout) override;
+  bool OutputPending() const override { return Backlog() > 0; }
+  // Moves the clock on to when the output is taken, or to the next scripted
+  // chunk or the timeout if one comes first; never throws Idle.
+  void WaitForOutput(std::optional<std::chrono::milliseconds> timeout) override;
   TerminalEvents TakeEvents() override;
   std::chrono::steady_clock::time_point Now() const override { return now_; }
   // No signals reach an in-memory terminal: the console hands it back itself.
@@ -85,6 +93,8 @@ class MemoryTerminal : public Terminal {
     std::chrono::steady_clock::time_point at{};  // kAtTime
   };
   bool FrontReady() const;
+  // Bytes written that the terminal has not taken by now.
+  std::int64_t Backlog() const;
 
   TerminalInfo info_;
   std::deque<Chunk> input_;
@@ -98,6 +108,9 @@ class MemoryTerminal : public Terminal {
   std::chrono::milliseconds answerDelay_{0};
   int writes_ = 0;
   bool restored_ = false;
+  std::int64_t outputRate_ = 0;  // 0: takes everything at once
+  std::int64_t backlog_ = 0;     // as of backlogSince_
+  std::chrono::steady_clock::time_point backlogSince_{};
   // Any fixed start will do; the console only ever looks at differences.
   std::chrono::steady_clock::time_point now_{std::chrono::hours{1}};
   std::chrono::steady_clock::time_point lastRead_ = now_;

@@ -132,11 +132,36 @@ ReadStatus PosixTerminal::Read(std::string& into, std::size_t most) {
 }
 
 void PosixTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
+  Sleep(timeout, false);
+}
+
+bool PosixTerminal::OutputPending() const {
+  // Writes are dropped then, so nothing queues.
+  if (gone_ || gState.owner == kSuspended) return false;
+  // A pty takes output until its buffer is full, so this says "pending" only
+  // once a write would block; that buffer bounds what a slow terminal has
+  // still to show. A hang-up or an error is not pending: the write finds it.
+  pollfd p{gState.outFd, POLLOUT, 0};
+  int ready;
+  do {
+    ready = ::poll(&p, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready == 0;
+}
+
+void PosixTerminal::WaitForOutput(std::optional<std::chrono::milliseconds> timeout) {
+  if (OutputPending()) Sleep(timeout, true);
+}
+
+void PosixTerminal::Sleep(std::optional<std::chrono::milliseconds> timeout, bool untilWritable) {
   if (gState.interrupt || gState.repaint || gState.hangUp) return;
-  pollfd fds[2] = {{gState.inFd, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}};
+  pollfd fds[3] = {{gState.inFd, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}, {-1, 0, 0}};
+  // The wake pipe may be missing: the output then takes its place.
+  nfds_t count = gState.wakeRead >= 0 ? 2 : 1;
+  if (untilWritable) fds[count++] = {gState.outFd, POLLOUT, 0};
   int ms = timeout ? static_cast<int>(std::max<std::int64_t>(0, timeout->count())) : -1;
-  ::poll(fds, gState.wakeRead >= 0 ? 2 : 1, ms);
-  if (fds[1].revents & POLLIN) {
+  ::poll(fds, count, ms);
+  if (gState.wakeRead >= 0 && (fds[1].revents & POLLIN)) {
     char drain[64];
     while (::read(gState.wakeRead, drain, sizeof drain) > 0) {
     }

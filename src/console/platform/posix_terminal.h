@@ -39,12 +39,16 @@ class PosixTerminal : public Terminal {
   void Write(std::string_view bytes) override;
   ReadStatus Read(std::string& into, std::size_t most) override;
   void Wait(std::optional<std::chrono::milliseconds> timeout) override;
+  bool OutputPending() const override;
+  void WaitForOutput(std::optional<std::chrono::milliseconds> timeout) override;
   TerminalEvents TakeEvents() override;
   std::chrono::steady_clock::time_point Now() const override;
   void SetModeSequences(std::string_view enter, std::string_view leave) override;
   void RestoreModes() override;
 
  private:
+  void Sleep(std::optional<std::chrono::milliseconds> timeout, bool untilWritable);
+
   TerminalInfo info_;
   bool gone_ = false;
 };

@@ -1,21 +1,23 @@
 #include "console/render/glyphs.h"
 
-#include "console/screen/cp437.h"
-
 namespace colordemo {
 
-void AppendGlyph(std::string& out, std::uint8_t ch, bool utf8) {
-  if (utf8) {
-    AppendUtf8(out, Cp437ToUnicode(ch));
-  } else {
-    out += Cp437AsciiStandIn(ch);
+namespace {
+
+std::array<Utf8Glyph, 256> MakeUtf8Glyphs() {
+  std::array<Utf8Glyph, 256> table{};
+  std::string bytes;
+  for (std::size_t ch = 0; ch < table.size(); ++ch) {
+    bytes.clear();
+    AppendUtf8(bytes, Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    table[ch].length = static_cast<std::uint8_t>(bytes.size());
+    bytes.copy(table[ch].bytes, bytes.size());
   }
+  return table;
 }
 
-std::size_t GlyphLength(std::uint8_t ch, bool utf8) {
-  if (!utf8) return 1;
-  char32_t cp = Cp437ToUnicode(ch);
-  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
-}
+}  // namespace
+
+const std::array<Utf8Glyph, 256> kUtf8Glyphs = MakeUtf8Glyphs();
 
 }  // namespace colordemo

@@ -179,7 +179,20 @@ class Painter {
     AppendGlyph(out_, want.ch, options_.utf8);
     Shown(r, c) = want;
     Advance();
-    return 1;
+    // The glyphs that follow in the same pen go out as they are: the cursor
+    // is already there. Blanks and colour changes take the long way.
+    int n = 1;
+    for (; c + n <= kColumns && display_.column == c + n; ++n) {
+      const Cell& next = wanted_.At(r, c + n);
+      Cell& shown = Shown(r, c + n);
+      if (next.ch == ' ' || next.foreign || Looks(shown, next) || PenOf(next) != *display_.pen) {
+        break;
+      }
+      AppendGlyph(out_, next.ch, options_.utf8);
+      shown = next;
+      Advance();
+    }
+    return n;
   }
 
   // Length of a run of plain blanks in one colour worth erasing with one
@@ -189,7 +202,7 @@ class Painter {
     if (want.ch != ' ' || want.blink) return 0;
     int run = 0;
     int changed = 0;
-    while (c + run <= kColumns && wanted_.At(r, c + run) == want) {
+    while (c + run <= kColumns && SameCell(wanted_.At(r, c + run), want)) {
       if (!Looks(Shown(r, c + run), want)) changed = run + 1;
       ++run;
     }
@@ -234,7 +247,10 @@ class Painter {
   enum class Motion { kPosition, kReturn, kColumn, kForward, kBack, kReturnForward, kUp, kDown };
 
   void MoveTo(int r, int c) {
-    if (display_.row == r && display_.column == c) return;
+    if (display_.row != r || display_.column != c) Travel(r, c);
+  }
+
+  void Travel(int r, int c) {
     // The cheapest of the motions that get there, by their lengths; only
     // the chosen one is built.
     Motion best = Motion::kPosition;

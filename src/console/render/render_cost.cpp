@@ -6,20 +6,12 @@
 
 namespace colordemo {
 
-Pen PenOf(const Cell& cell) {
-  return Pen{cell.fg, cell.bg, cell.blink};
-}
-
-Cell WithPen(std::uint8_t ch, const Pen& pen) {
-  return Cell{ch, pen.fg, pen.bg, pen.blink, false};
-}
-
 std::size_t RepaintCost(RowView wanted, RowView shown, int first, int last, const Pen& pen,
                         bool utf8, std::size_t limit) {
   auto want = [&](int c) -> const Cell& { return wanted[static_cast<std::size_t>(c - 1)]; };
   auto differs = [&](int c) {
     const Cell& s = shown[static_cast<std::size_t>(c - 1)];
-    return s != want(c) && !Looks(s, want(c));
+    return !SameCell(s, want(c)) && !Looks(s, want(c));
   };
   static_assert(sizeof(Cell) == 5, "cells compare as bytes");
   std::size_t cost = 0;
@@ -38,7 +30,7 @@ std::size_t RepaintCost(RowView wanted, RowView shown, int first, int last, cons
     cost += kMoveEstimate + (PenOf(want(c)) == pen ? 0 : kPenEstimate);
     if (want(c).ch == ' ') {
       const Cell blank = want(c);
-      for (; c <= last && want(c) == blank && differs(c); ++c) {
+      for (; c <= last && SameCell(want(c), blank) && differs(c); ++c) {
       }
       cost += kEraseEstimate;
     } else {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "console/screen/cell.h"
@@ -24,13 +25,24 @@ inline constexpr std::size_t kEraseEstimate = 3;  // one erase for a run of blan
 // How often the repaint cost checks whether the rest of the row is right.
 inline constexpr int kTailCheckColumns = 16;
 
-Pen PenOf(const Cell& cell);
-Cell WithPen(std::uint8_t ch, const Pen& pen);
+inline Pen PenOf(const Cell& cell) {
+  return Pen{cell.fg, cell.bg, cell.blink};
+}
+inline Cell WithPen(std::uint8_t ch, const Pen& pen) {
+  return Cell{ch, pen.fg, pen.bg, pen.blink, false};
+}
+
+// The same cell, compared as its five bytes at once rather than field by
+// field: the renderer compares cells more than anything else.
+inline bool SameCell(const Cell& a, const Cell& b) {
+  static_assert(sizeof(Cell) == 5, "cells compare as bytes");
+  return std::memcmp(&a, &b, sizeof(Cell)) == 0;
+}
 
 // Two cells that look the same: a blank shows only its background.
 inline bool Looks(const Cell& shown, const Cell& wanted) {
   if (shown.foreign) return false;
-  if (shown == wanted) return true;
+  if (SameCell(shown, wanted)) return true;
   return shown.ch == ' ' && wanted.ch == ' ' && shown.bg == wanted.bg && !wanted.foreign;
 }
 

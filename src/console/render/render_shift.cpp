@@ -48,7 +48,9 @@ Candidates MostMoving(RowView wanted, RowView shown, int first, int last) {
   int misplacedCount = 0;
   for (int c = first; c <= last; ++c) {
     const Cell& want = cell(wanted, c);
-    if (want.ch != ' ' && cell(shown, c).ch != want.ch) misplaced[misplacedCount++] = c;
+    if (want.ch != ' ' && cell(shown, c).ch != want.ch) {
+      misplaced[static_cast<std::size_t>(misplacedCount++)] = c;
+    }
   }
   Candidates candidates;
   if (misplacedCount < kMinMovedGlyphs) return candidates;
@@ -60,20 +62,31 @@ Candidates MostMoving(RowView wanted, RowView shown, int first, int last) {
     movable += !have.foreign && have.ch != ' ';
   }
   if (movable < kMinMovedGlyphs) return candidates;
-  int mostMoved = kMinMovedGlyphs - 1;
-  for (int k = 1; k <= kMaxShift && first + k <= kColumns; ++k) {
-    for (int shift : {-k, k}) {
-      int moved = 0;
-      for (int i = 0; i < misplacedCount; ++i) {
-        int from = misplaced[i] - shift;
-        moved += from >= first && from <= kColumns &&
-                 Looks(cell(shown, from), cell(wanted, misplaced[i]));
+  // How many glyphs each shift sets right, counted glyph by glyph over the
+  // cells it could come from: most of them differ in the character alone.
+  int farthest = std::min(kMaxShift, kColumns - first);
+  std::array<int, 2 * kMaxShift + 1> moved{};  // index: shift + kMaxShift
+  for (int i = 0; i < misplacedCount; ++i) {
+    int to = misplaced[static_cast<std::size_t>(i)];
+    const Cell& want = cell(wanted, to);
+    int from = std::max(first, to - farthest), end = std::min(kColumns, to + farthest);
+    for (; from <= end; ++from) {
+      const Cell& have = cell(shown, from);
+      if (have.ch == want.ch && Looks(have, want)) {
+        ++moved[static_cast<std::size_t>(to - from + kMaxShift)];
       }
-      if (moved > mostMoved) {
-        mostMoved = moved;
+    }
+  }
+  int mostMoved = kMinMovedGlyphs - 1;
+  for (int k = 1; k <= farthest; ++k) {
+    for (int shift : {-k, k}) {
+      int count = moved[static_cast<std::size_t>(shift + kMaxShift)];
+      if (count > mostMoved) {
+        mostMoved = count;
         candidates.count = 0;
       }
-      if (moved == mostMoved) candidates.shifts[candidates.count++] = shift;
+      if (count == mostMoved)
+        candidates.shifts[static_cast<std::size_t>(candidates.count++)] = shift;
     }
   }
   return candidates;

@@ -48,6 +48,12 @@ class Terminal {
   // Sleeps until input arrives, an event happens or the timeout (none: no
   // limit) runs out.
   virtual void Wait(std::optional<std::chrono::milliseconds> timeout) = 0;
+  // Whether the terminal has yet to take bytes written before, as far as it
+  // shows: a frame written now would only queue behind them.
+  virtual bool OutputPending() const = 0;
+  // Sleeps until the terminal has taken what is pending (no time at all if
+  // nothing is), input arrives, an event happens or the timeout runs out.
+  virtual void WaitForOutput(std::optional<std::chrono::milliseconds> timeout) = 0;
   virtual TerminalEvents TakeEvents() = 0;
   // The time the waits are measured in; the console reads no clock itself.
   virtual std::chrono::steady_clock::time_point Now() const = 0;

@@ -149,23 +149,23 @@ void TerminalSession::Repaint(std::string& out, const Screen& screen) {
 }
 
 int TerminalSession::LastDrawnRow(const Screen& screen) {
-  // A row counts once it holds something other than blanks on black; the
-  // rows are looked at again only when they changed.
-  int last = 0;
-  for (int r = 1; r <= kRows; ++r) {
+  // A row counts once it holds something other than blanks on black. The
+  // search stops at the lowest such row, and a row is looked at again only
+  // once it changed: mostly the bottom row settles it unchanged.
+  for (int r = kRows; r >= 1; --r) {
     auto slot = static_cast<std::size_t>(r - 1);
     std::uint32_t version = screen.Changes().RowVersion(r);
-    if (!drawnKnown_ || drawnVersions_[slot] != version) {
+    if (!drawnKnown_[slot] || drawnVersions_[slot] != version) {
       const auto row = screen.Row(r);
       rowDrawn_[slot] = std::any_of(row.begin(), row.end(), [](const Cell& cell) {
         return !cell.foreign && !(Blank(cell) && cell.bg == 0);
       });
       drawnVersions_[slot] = version;
+      drawnKnown_[slot] = true;
     }
-    if (rowDrawn_[slot]) last = r;
+    if (rowDrawn_[slot]) return r;
   }
-  drawnKnown_ = true;
-  return last;
+  return 0;
 }
 
 int TerminalSession::PromptRow(const Screen& screen) {

@@ -80,7 +80,7 @@ class TerminalSession {
   // Which rows hold something drawn, as of the row versions noted.
   std::array<bool, kRows> rowDrawn_{};
   std::array<std::uint32_t, kRows> drawnVersions_{};
-  bool drawnKnown_ = false;
+  std::array<bool, kRows> drawnKnown_{};
   bool mouseWanted_ = false;
   bool mouseOn_ = false;
 };
