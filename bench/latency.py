@@ -19,16 +19,17 @@ it began to draw (the pty's input queue then) or that came after, what
 reached the terminal after the frame, and
 whether one Right sent after all that still gives the screen it should.
 
-Burst: once the first screen is up, 2000 Right keys are written at once while
+Burst: once the first screen is up, 2001 Right keys are written at once while
 the terminal reads the program's output at 100 KB/s (the proxy reads the pty
 no faster, so the program meets a full pty as it would with a slow terminal).
 A frame is one rewrite of the subtitle text: every chooser cycle that moves
 the frame redraws the subtitle in the new colours, and nothing else writes
 it. The time runs from the keys to the last byte that arrived, and the end
-screen must equal the settled first screen: Right wraps at the end of the
-row, and 2000 is a multiple of its 16 colours. As that screen is also the
-one before the keys, one Right more must then give the screen one Right
-gives: the program still takes keys, and none was left half read.
+screen must equal the one a single Right gives: Right wraps at the end of the
+row, and 2001 is one more than a multiple of its 16 colours, so a program
+that dropped the burst shows the first screen. One Left more must then give
+the first screen again: the program still takes keys, and none was left half
+read.
 
 --check fails (exit 1) when a goal is missed: the first frame's median at most
 1.15 x the peer's over 10, 25, 49, 50 and 150 ms and at most 10 ms when the
@@ -70,7 +71,7 @@ CONDITIONS = [
 RATIO_GOAL, SILENT_GOAL_MS = 1.15, 10.0
 RATIO_GOAL_DELAYS = (10, 25, 49, 50, 150)
 
-BURST_KEYS, RIGHT = 2000, b"\x1b[C"
+BURST_KEYS, RIGHT, LEFT = 2001, b"\x1b[C", b"\x1b[D"
 BURST_RATE = 100_000  # bytes a second the slow terminal reads
 BURST_GOAL_S = 0.5
 FRAME_MARKER = b"Screen Text Colors"  # the subtitle, redrawn by every move
@@ -275,10 +276,10 @@ class Run:
     def shows(self, reference):
         return self.terminal.snapshot() == reference
 
-    def one_right(self, after_right, limit):
-        """Sends one Right; whether what it draws gives `after_right`."""
+    def one_right(self, after_right, limit, key=RIGHT):
+        """Sends one Right (or `key`); whether what it draws gives `after_right`."""
         before = len(self.link.received)
-        self.link.send(RIGHT, "keys")
+        self.link.send(key, "keys")
         return self.until(lambda: len(self.link.received) > before and self.shows(after_right),
                           limit)
 
@@ -356,8 +357,8 @@ def first_frame(command, references, delay_ms, answers):
 
 
 def burst(command, references):
-    """2000 Rights at once to a program whose terminal reads at 100 KB/s,
-    then one more, as 2000 Rights lead back to the first screen."""
+    """2001 Rights at once to a program whose terminal reads at 100 KB/s,
+    which lead to the screen one Right gives, then one Left back."""
     reference, after_right = references
     run = Run(command, 0, True, rate=BURST_RATE)
     try:
@@ -371,14 +372,14 @@ def burst(command, references):
         output = b"".join(d for _, d in run.link.received[before:])
         last = run.link.received[-1][0] if len(run.link.received) > before else keys_at
         end_screen = run.terminal.snapshot()
-        right_works = run.one_right(after_right, limit=5)
+        left_works = run.one_right(reference, limit=5, key=LEFT)
         return {
             "frames": output.count(FRAME_MARKER),
             "sync_frames": output.count(b"\x1b[?2026l"),
             "bytes": len(output),
             "last_byte_s": last - keys_at,
-            "end_screen_right": end_screen == reference,
-            "right_works": right_works,
+            "end_screen_right": end_screen == after_right,
+            "right_works": left_works,
             "end_text": run.terminal.text(),
         }
     finally:
@@ -491,11 +492,11 @@ def main():
     print(f"{BURST_KEYS} Right keys at once to a terminal that reads {BURST_RATE // 1000} KB/s"
           " (a frame: one rewrite of the subtitle):\n")
     print(table(["program", "frames", "synchronized frames", "bytes", "last key to last byte, s",
-                 "end screen", "a Right then moves", f"goal: <= {BURST_GOAL_S:g} s, end right"],
+                 "end screen", "a Left then moves", f"goal: <= {BURST_GOAL_S:g} s, end right"],
                 burst_rows, opts.markdown))
     for name, b in bursts.items():
         if not (b["end_screen_right"] and b["right_works"]):
-            print(f"\n{name}'s screen after the burst and one Right:\n{b['end_text']}",
+            print(f"\n{name}'s screen after the burst and one Left:\n{b['end_text']}",
                   file=sys.stderr)
     if missed:
         print("\ngoals missed: " + "; ".join(missed))
