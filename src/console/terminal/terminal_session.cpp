@@ -24,14 +24,15 @@ bool Blank(const Cell& cell) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(Terminal& terminal)
+TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& options)
     : terminal_(terminal),
       info_(terminal.Info()),
+      options_(options),
       cursor_(info_.linuxConsole),
       renderOptions_{info_.utf8, info_.linuxConsole, info_.columns, info_.rows, {}, false} {}
 
 std::string TerminalSession::ColourCheck() {
-  if (info_.linuxConsole) return {};
+  if (info_.linuxConsole || !options_.setPalette) return {};
   coloursSent_ = true;
   std::string check = StartColourCheck(modes_);
   PassModesOn();
@@ -50,7 +51,7 @@ bool TerminalSession::NeedsNotice(const Screen& screen) const {
 
 void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen) {
   synchronizedOutput_ = capabilities.synchronizedOutput;
-  modes_ = ConsoleModes(info_.linuxConsole, capabilities);
+  modes_ = ConsoleModes(info_.linuxConsole, capabilities, options_);
   cursor_.TakeOver(capabilities);
   renderOptions_.colours = ColoursThatTook(capabilities.readBack);
   renderOptions_.cursorColour = cursor_.Coloured();
@@ -129,6 +130,8 @@ int TerminalSession::PromptRow(const Screen& screen) {
 }
 
 void TerminalSession::PlacePrompt(const Screen& screen) {
+  // A screen restored brings the cursor back with it.
+  if (options_.restoreScreen) return;
   // The prompt goes below what the frames drew, as they drew it.
   int row = PromptRow(screen);
   if (row == promptRow_ && info_.rows == promptRows_) return;
@@ -167,7 +170,7 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
 
 void TerminalSession::HandBack(const Screen& screen) {
   Present(screen, false);
-  if (info_.outputIsTerminal && !tooSmall_) {
+  if (info_.outputIsTerminal && !tooSmall_ && !options_.restoreScreen) {
     // Cells in the PC's black and grey are drawn again in the terminal's
     // default colours, so that once the palette is given back what stays on
     // view has no blocks of palette black around the shell's background.

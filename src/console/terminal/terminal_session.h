@@ -20,7 +20,7 @@ namespace colordemo {
 
 class TerminalSession {
  public:
-  explicit TerminalSession(Terminal& terminal);
+  explicit TerminalSession(Terminal& terminal, const SessionOptions& options = {});
 
   const TerminalInfo& Info() const { return info_; }
 
@@ -38,7 +38,8 @@ class TerminalSession {
   // Mouse reports on or off, from the next frame on.
   void ReportMouse(bool on) { mouseWanted_ = on; }
   // The modes back as found; the last screen stays on view, and the shell's
-  // prompt comes on a row of its own below it.
+  // prompt comes on a row of its own below it. With the screen restored,
+  // what it showed before comes back instead, the cursor where it was.
   void HandBack(const Screen& screen);
   // The window is too small for the screen, and a notice shows instead.
   bool ShowsNotice() const { return tooSmall_; }
@@ -54,6 +55,7 @@ class TerminalSession {
 
   Terminal& terminal_;
   TerminalInfo info_;
+  SessionOptions options_;
   TerminalModes modes_;
   CursorLooks cursor_;
   RenderOptions renderOptions_;
