@@ -57,10 +57,12 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_TRUE(defaults.pick.options.cancelOnCtrlC);
   EXPECT_TRUE(defaults.pick.options.mouse);
   EXPECT_EQ(defaults.pick.format, OutputFormat::kPlain);
+  EXPECT_EQ(defaults.pick.options.palette, Palette::kPc);
+  EXPECT_FALSE(defaults.pick.options.drawInline);
 
-  const CommandLine all =
-      Parse({"pick", "--fg", "15", "--bg=7", "--title", "--odd title", "--no-subtitle", "--blink",
-             "--values", "--format", "json", "--copy", "--no-mouse"});
+  const CommandLine all = Parse({"pick", "--fg", "15", "--bg=7", "--title", "--odd title",
+                                 "--no-subtitle", "--blink", "--values", "--format", "json",
+                                 "--copy", "--no-mouse", "--palette", "terminal", "--inline"});
   ASSERT_EQ(all.action, Action::kPick) << all.error;
   EXPECT_EQ(all.pick.options.foreground, 15);
   EXPECT_EQ(all.pick.options.background, 7);
@@ -71,6 +73,10 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_EQ(all.pick.format, OutputFormat::kJson);
   EXPECT_TRUE(all.pick.copy);
   EXPECT_FALSE(all.pick.options.mouse);
+  EXPECT_EQ(all.pick.options.palette, Palette::kTerminal);
+  EXPECT_TRUE(all.pick.options.drawInline);
+  EXPECT_EQ(Parse({"pick", "--palette=terminal", "--palette=pc"}).pick.options.palette,
+            Palette::kPc);
 
   // The last of a pair wins.
   EXPECT_FALSE(Parse({"pick", "--title", "x", "--no-title"}).pick.options.showTitle);
@@ -103,6 +109,10 @@ TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
       {{"pick", "--bg", "8"}, "--bg: '8' is not a number from 0 to 7"},
       {{"pick", "--format", "xml"}, "--format: 'xml' is not one of plain, shell, sgr, json"},
       {{"pick", "--blink=yes"}, "--blink takes no value"},
+      {{"pick", "--palette", "vga"}, "--palette: 'vga' is not one of pc, terminal"},
+      {{"pick", "--palette"}, "--palette needs a value"},
+      {{"pick", "--inline=no"}, "--inline takes no value"},
+      {{"--inline"}, "--inline is an option of 'colordemo pick'"},
       {{"--help=me"}, "--help takes no value"},
   };
   for (const auto& c : cases) {
@@ -158,9 +168,9 @@ TEST(CommandLine, BytesThatATerminalWouldObeyAreShownEscaped) {
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
-  for (const char* option :
-       {"--fg", "--bg", "--title", "--no-title", "--subtitle", "--no-subtitle", "--blink",
-        "--values", "--format", "--copy", "--no-mouse", "--help", "--version"}) {
+  for (const char* option : {"--fg", "--bg", "--title", "--no-title", "--subtitle", "--no-subtitle",
+                             "--blink", "--values", "--format", "--copy", "--no-mouse", "--palette",
+                             "--inline", "--help", "--version"}) {
     EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
   }
 }
@@ -191,6 +201,27 @@ TEST(PickOutput, EachFormat) {
        "\"contrast\": 1.48}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatChoice(c.choice, c.format), c.output);
+}
+
+TEST(PickOutput, JsonUnderTheTerminalsPaletteGivesTheReportedValuesOrNull) {
+  Choice reported{.foreground = 10,
+                  .background = 1,
+                  .blink = false,
+                  .attribute = 26,
+                  .palette = Palette::kTerminal,
+                  .foregroundRgb = Rgb{0x8a, 0xe2, 0x34},
+                  .backgroundRgb = Rgb{0x34, 0x65, 0xa4}};
+  EXPECT_EQ(
+      FormatChoice(reported, OutputFormat::kJson),
+      "{\"fg\": 10, \"bg\": 1, \"attr\": 26, \"blink\": false, \"sgr\": \"\\u001b[0;92;44m\", "
+      "\"name\": \"light green on blue\", \"fg_rgb\": \"#8ae234\", \"bg_rgb\": \"#3465a4\", "
+      "\"contrast\": 3.67}\n");
+  // Not reported: not the standard value in its place.
+  reported.backgroundRgb.reset();
+  const std::string json = FormatChoice(reported, OutputFormat::kJson);
+  EXPECT_NE(json.find("\"fg_rgb\": \"#8ae234\", \"bg_rgb\": null, \"contrast\": null}"),
+            std::string::npos)
+      << json;
 }
 
 TEST(PickOutput, SgrOfEveryColourFollowsThePaletteTable) {
@@ -277,6 +308,48 @@ TEST(PickOn, ReturnsTheChoiceOrWhyThereIsNone) {
   terminal.Type("\x03");
   terminal.CloseInput();
   EXPECT_EQ(PickOn(terminal, cancelling), std::nullopt);
+}
+
+TEST(PickOn, InTheTerminalsOwnColoursTheChoiceCarriesWhatTheTerminalReported) {
+  // ANSI 12 and 4: the PC's light blue (9) and blue (1).
+  const std::string replies = "\x1b]4;12;rgb:7272/9f9f/cfcf\a\x1b]4;4;rgb:3434/6565/a4a4\a";
+  TerminalInfo info;
+  info.inputIsTerminal = info.outputIsTerminal = true;
+  const PickOptions terminalColours{
+      .foreground = 9, .background = 1, .palette = Palette::kTerminal};
+  MemoryTerminal terminal(info);
+  terminal.AnswerQueries(1, 1, replies);
+  terminal.TypeWhenIdle("\r");
+  const std::optional<Choice> choice = PickOn(terminal, terminalColours);
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->palette, Palette::kTerminal);
+  EXPECT_EQ(choice->foregroundRgb, (Rgb{0x72, 0x9f, 0xcf}));
+  EXPECT_EQ(choice->backgroundRgb, (Rgb{0x34, 0x65, 0xa4}));
+  // No colour set: the queries are the only OSC 4 there is.
+  const std::string& out = terminal.Output();
+  for (std::size_t at = out.find("\x1b]4;"); at != std::string::npos;
+       at = out.find("\x1b]4;", at + 1)) {
+    EXPECT_EQ(out.substr(out.find(';', at + 4), 3), ";?\a")
+        << testing::PrintToString(out.substr(at, 30));
+  }
+  EXPECT_EQ(out.find("\x1b]104"), std::string::npos);
+
+  // One the terminal did not report is none; with the PC palette none is given.
+  MemoryTerminal silent(info);
+  silent.AnswerQueries(1, 1, replies);
+  silent.TypeWhenIdle("\r");
+  const std::optional<Choice> unreported =
+      PickOn(silent, {.foreground = 12, .palette = Palette::kTerminal});
+  ASSERT_TRUE(unreported);
+  EXPECT_EQ(unreported->foregroundRgb, std::nullopt);
+  EXPECT_EQ(unreported->backgroundRgb, std::nullopt);
+  MemoryTerminal pc(info);
+  pc.AnswerQueries(1, 1, replies);
+  pc.TypeWhenIdle("\r");
+  const std::optional<Choice> standard = PickOn(pc, {.foreground = 9, .background = 1});
+  ASSERT_TRUE(standard);
+  EXPECT_EQ(standard->palette, Palette::kPc);
+  EXPECT_EQ(standard->foregroundRgb, std::nullopt);
 }
 
 TEST(PickOn, StartingColoursOutOfRangeAreRefusedBeforeTheTerminalIsTouched) {
