@@ -556,6 +556,76 @@ TEST(Program, PickWhoseOutputCannotTakeTheChoiceSaysSoWithItsOwnStatus) {
   }
 }
 
+// The row where `text` starts, or 0.
+int RowOf(const test_support::Emulator& screen, std::string_view text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (screen.RowText(row).starts_with(text)) return row;
+  }
+  return 0;
+}
+
+TEST(Program, PickGivesTheScreenBackAsItWasUnlessInline) {
+  const Scratch file("picked");
+  for (const bool drawInline : {false, true}) {
+    // A script's output, a pick, and what the script prints next.
+    test_support::PtySession session(
+        {"/bin/sh", "-c",
+         "printf 'line one\\nline two\\nline three\\n'; " COLORDEMO_BINARY " pick" +
+             std::string(drawInline ? " --inline" : "") + " >" + file.path + "; echo \"[$?]\""});
+    ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << drawInline;
+    session.Send("\r");
+    ASSERT_TRUE(session.WaitExit()) << drawInline;
+    session.Settle();
+    const test_support::Emulator& screen = session.Screen();
+    if (!drawInline) {
+      // The script's lines as they were, and its next line right below them.
+      EXPECT_EQ(RowOf(screen, "line one"), 1);
+      EXPECT_EQ(RowOf(screen, "line two"), 2);
+      EXPECT_EQ(RowOf(screen, "line three"), 3);
+      EXPECT_EQ(RowOf(screen, "[0]"), 4);
+      EXPECT_EQ(screen.CursorRow(), 5);
+      EXPECT_FALSE(ShowsTheChooser(screen));
+    } else {
+      // The chooser stays on view, and the script goes on below it.
+      EXPECT_TRUE(ShowsTheChooser(screen));
+      EXPECT_EQ(RowOf(screen, "line one"), 0);
+      EXPECT_GT(RowOf(screen, "[0]"), 23);
+    }
+  }
+}
+
+TEST(Program, PickInTheTerminalsOwnColoursSetsNoPalette) {
+  const Scratch file("picked");
+  test_support::PtySession session(
+      {"/bin/sh", "-c", COLORDEMO_BINARY " pick --palette terminal --format json >" + file.path});
+  ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
+  // The samples on blue (row 7) in the terminal's own colours, by their
+  // ANSI numbers: PC blue as ANSI blue.
+  for (int fg = 0; fg < 16; ++fg) {
+    const test_support::EmulatedCell cell = session.Screen().At(7, 7 + 4 * fg);
+    EXPECT_EQ(cell.fg, fg) << fg;
+    EXPECT_EQ(cell.bg, 1) << fg;
+  }
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitExit());
+  const std::string& out = session.Output();
+  // The queries are the only OSC 4 there is; nothing is set, nothing reset.
+  for (std::size_t at = out.find("\x1b]4;"); at != std::string::npos;
+       at = out.find("\x1b]4;", at + 1)) {
+    EXPECT_EQ(out.substr(out.find(';', at + 4), 3), ";?\a")
+        << testing::PrintToString(out.substr(at, 30));
+  }
+  EXPECT_EQ(out.find("\x1b]104"), std::string::npos);
+  std::ifstream in(file.path);
+  std::stringstream picked;
+  picked << in.rdbuf();
+  // This terminal reports no palette: the values are not known.
+  EXPECT_EQ(picked.str(),
+            "{\"fg\": 7, \"bg\": 0, \"attr\": 7, \"blink\": false, \"sgr\": \"\\u001b[0;37;40m\", "
+            "\"name\": \"light grey on black\", \"fg_rgb\": null, \"bg_rgb\": null, \"contrast\": "
+            "null}\n");
+}
+
 TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
   const Scratch file("picked");
   test_support::PtySession session(
