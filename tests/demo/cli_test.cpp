@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -564,34 +565,64 @@ int RowOf(const test_support::Emulator& screen, std::string_view text) {
   return 0;
 }
 
-TEST(Program, PickGivesTheScreenBackAsItWasUnlessInline) {
+TEST(Program, PickGivesTheScreenBackAsItWasOnEveryEndUnlessInline) {
+  const struct {
+    const char* arguments;
+    std::string keys;  // none: ended by SIGTERM
+    bool inlineScreen;
+  } cases[] = {
+      {"", "\r", false},
+      {"", "\x03", false},
+      {"", "", false},
+      {"--inline", "\r", true},
+  };
   const Scratch file("picked");
-  for (const bool drawInline : {false, true}) {
-    // A script's output, a pick, and what the script prints next.
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.arguments) + testing::PrintToString(c.keys);
+    // A script's output, then a pick where the script's next line would go.
     test_support::PtySession session(
         {"/bin/sh", "-c",
-         "printf 'line one\\nline two\\nline three\\n'; " COLORDEMO_BINARY " pick" +
-             std::string(drawInline ? " --inline" : "") + " >" + file.path + "; echo \"[$?]\""});
-    ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << drawInline;
-    session.Send("\r");
-    ASSERT_TRUE(session.WaitExit()) << drawInline;
+         "printf 'line one\\nline two\\nline three\\n'; exec " COLORDEMO_BINARY " pick " +
+             std::string(c.arguments) + " >" + file.path});
+    ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << what;
+    if (c.keys.empty()) {
+      session.Signal(SIGTERM);
+    } else {
+      session.Send(c.keys);
+    }
+    ASSERT_TRUE(session.WaitExit()) << what;
     session.Settle();
     const test_support::Emulator& screen = session.Screen();
-    if (!drawInline) {
-      // The script's lines as they were, and its next line right below them.
-      EXPECT_EQ(RowOf(screen, "line one"), 1);
-      EXPECT_EQ(RowOf(screen, "line two"), 2);
-      EXPECT_EQ(RowOf(screen, "line three"), 3);
-      EXPECT_EQ(RowOf(screen, "[0]"), 4);
-      EXPECT_EQ(screen.CursorRow(), 5);
-      EXPECT_FALSE(ShowsTheChooser(screen));
+    if (!c.inlineScreen) {
+      // The script's lines as they were, the cursor on the row below them.
+      EXPECT_EQ(RowOf(screen, "line one"), 1) << what;
+      EXPECT_EQ(RowOf(screen, "line two"), 2) << what;
+      EXPECT_EQ(RowOf(screen, "line three"), 3) << what;
+      EXPECT_EQ(screen.CursorRow(), 4) << what;
+      EXPECT_EQ(screen.CursorColumn(), 1) << what;
+      EXPECT_FALSE(ShowsTheChooser(screen)) << what;
     } else {
-      // The chooser stays on view, and the script goes on below it.
-      EXPECT_TRUE(ShowsTheChooser(screen));
-      EXPECT_EQ(RowOf(screen, "line one"), 0);
-      EXPECT_GT(RowOf(screen, "[0]"), 23);
+      // The chooser stays on view over the lines, the cursor below it.
+      EXPECT_TRUE(ShowsTheChooser(screen)) << what;
+      EXPECT_EQ(RowOf(screen, "line one"), 0) << what;
+      EXPECT_EQ(screen.CursorRow(), 25) << what;
     }
   }
+}
+
+TEST(Program, PickSuspendedShowsTheScreenAsItWasAndTakesItsOwnBackOnResume) {
+  test_support::PtySession session({COLORDEMO_BINARY, "pick"}, 25, 80, /*asJob=*/true);
+  ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
+  const pid_t program = session.JobPid();
+  ASSERT_GT(program, 0);
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(session.WaitFor([](const test_support::Emulator& e) { return !ShowsTheChooser(e); }));
+  session.Signal(SIGUSR1);  // fg
+  ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitExit());
+  session.Settle();
+  EXPECT_FALSE(ShowsTheChooser(session.Screen()));
 }
 
 TEST(Program, PickInTheTerminalsOwnColoursSetsNoPalette) {
