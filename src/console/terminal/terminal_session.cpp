@@ -170,6 +170,7 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
 
 void TerminalSession::HandBack(const Screen& screen) {
   Present(screen, false);
+  // A restored screen takes the last one off view: nothing to draw again.
   if (info_.outputIsTerminal && !tooSmall_ && !options_.restoreScreen) {
     // Cells in the PC's black and grey are drawn again in the terminal's
     // default colours, so that once the palette is given back what stays on
