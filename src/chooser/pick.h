@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "console/platform/posix_terminal.h"  // NoTerminal
+#include "console/sequences/colours.h"
 #include "console/terminal/terminal.h"
 
 namespace colordemo {
@@ -28,6 +30,11 @@ struct PickOptions {
   // has no use for, and only Enter ends it.
   bool cancelOnCtrlC = true;
   bool mouse = true;  // clicks may choose too, where the terminal reports them
+  // kTerminal: a preview in the user's own theme, no palette set.
+  Palette palette = Palette::kPc;
+  // Draws over the screen as it is and leaves the chooser's last screen on
+  // view; otherwise the screen comes back as it was (the alternate screen).
+  bool drawInline = false;
 };
 
 struct Choice {
@@ -35,6 +42,12 @@ struct Choice {
   int background = 0;  // 0-7
   bool blink = false;
   int attribute = 7;  // background * 16 + foreground, + 16 when blinking
+  // The colours as the chooser showed them. Under kTerminal they were the
+  // terminal's ANSI colours SwapRedBlue(foreground) and
+  // SwapRedBlue(background), with the values it reported for them: none
+  // where it did not say.
+  Palette palette = Palette::kPc;
+  std::optional<Rgb> foregroundRgb{}, backgroundRgb{};
 
   bool operator==(const Choice&) const = default;
 };

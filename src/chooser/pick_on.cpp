@@ -5,6 +5,7 @@
 #include "chooser/chooser.h"
 #include "chooser/pick.h"
 #include "console/console_state.h"
+#include "console/sequences/colours.h"
 
 namespace colordemo {
 namespace {
@@ -16,6 +17,14 @@ std::string RowText(const std::string& text, bool shown, std::string_view own) {
   return text.empty() ? std::string(own) : text;
 }
 
+// The value the terminal reported for PC colour `pc`, drawn as its ANSI
+// colour; none when it did not report one that names a colour.
+std::optional<Rgb> ReportedRgb(const ReportedColours& found, int pc) {
+  const std::optional<std::string>& value =
+      found.palette[static_cast<std::size_t>(SwapRedBlue(pc))];
+  return value ? ParseColourValue(*value) : std::nullopt;
+}
+
 // How the chooser ended, and the choice if it returned one.
 PickOutcome RunChooser(Terminal& terminal, const PickOptions& options) {
   std::string title = RowText(options.title, options.showTitle, chooser::kDefaultTitle);
@@ -25,7 +34,10 @@ PickOutcome RunChooser(Terminal& terminal, const PickOptions& options) {
   const std::int16_t blinkStage = options.offerBlink, showValues = options.showValues;
   std::int16_t chosenFg = 0, chosenBg = 0, attribute = 0;
   bool chosen = false, cancelled = false;
-  RunProgram(terminal, [&] {
+  ReportedColours found;
+  const ConsoleOptions consoleOptions{.palette = options.palette,
+                                      .restoreScreen = !options.drawInline};
+  const auto program = [&] {
     Console& console = CurrentConsole();
     console.AllowMouse(options.mouse);
     // The chooser returns only on Enter and takes Ctrl+C as a key it has no
@@ -41,12 +53,21 @@ PickOutcome RunChooser(Terminal& terminal, const PickOptions& options) {
       throw;
     }
     chosen = true;
-  });
+    // Replies that came late count too.
+    found = console.Replies().found;
+  };
+  RunProgram(terminal, program, consoleOptions);
   if (!chosen) return {cancelled ? PickEnd::kCancelled : PickEnd::kInputEnded, std::nullopt};
-  return {PickEnd::kChosen, Choice{.foreground = chosenFg % 16,
-                                   .background = chosenBg,
-                                   .blink = chosenFg >= 16,
-                                   .attribute = attribute}};
+  Choice choice{.foreground = chosenFg % 16,
+                .background = chosenBg,
+                .blink = chosenFg >= 16,
+                .attribute = attribute,
+                .palette = options.palette};
+  if (options.palette == Palette::kTerminal) {
+    choice.foregroundRgb = ReportedRgb(found, choice.foreground);
+    choice.backgroundRgb = ReportedRgb(found, choice.background);
+  }
+  return {PickEnd::kChosen, choice};
 }
 
 }  // namespace

@@ -41,10 +41,16 @@ milliseconds Until(std::chrono::steady_clock::time_point deadline,
                   std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds{1});
 }
 
+SessionOptions SessionOptionsFor(const ConsoleOptions& options) {
+  return {.setPalette = options.palette == Palette::kPc, .restoreScreen = options.restoreScreen};
+}
+
 }  // namespace
 
-Console::Console(Terminal& terminal)
-    : terminal_(terminal), session_(terminal), input_(DecodeOptionsFor(session_.Info())) {
+Console::Console(Terminal& terminal, const ConsoleOptions& options)
+    : terminal_(terminal),
+      session_(terminal, SessionOptionsFor(options)),
+      input_(DecodeOptionsFor(session_.Info())) {
   if (session_.Info().Interactive()) AskTerminal();
   session_.TakeOver(capabilities_, screen_);
 }
@@ -338,8 +344,9 @@ void Console::HandBack() {
   session_.HandBack(screen_);
 }
 
-int RunProgram(Terminal& terminal, const std::function<void()>& program) {
-  Console console(terminal);
+int RunProgram(Terminal& terminal, const std::function<void()>& program,
+               const ConsoleOptions& options) {
+  Console console(terminal, options);
   ConsoleInstallation installation(console);
   try {
     program();

@@ -24,12 +24,14 @@ namespace colordemo {
 
 class Console {
  public:
-  explicit Console(Terminal& terminal);
+  explicit Console(Terminal& terminal, const ConsoleOptions& options = {});
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
   const Screen& Model() const { return screen_; }
+  // What the terminal said so far, late replies included.
+  const Capabilities& Replies() const { return capabilities_; }
   Screen& MutableModel() { return screen_; }
 
   // Key input.

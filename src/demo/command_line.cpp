@@ -52,7 +52,15 @@ std::string Format(OutputFormat& into, std::string_view value) {
          "' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1";
 }
 
-constexpr std::array<Option, 13> kPickOptions{{
+std::string PaletteNamed(Palette& into, std::string_view value) {
+  if (value == "pc" || value == "terminal") {
+    into = value == "pc" ? Palette::kPc : Palette::kTerminal;
+    return {};
+  }
+  return "'" + std::string(value) + "' is not one of pc, terminal";
+}
+
+constexpr std::array<Option, 15> kPickOptions{{
     {"fg", true,
      [](PickCommand& c, std::string_view v) { return Colour(c.options.foreground, v, 15); }},
     {"bg", true,
@@ -98,6 +106,13 @@ constexpr std::array<Option, 13> kPickOptions{{
     {"no-mouse", false,
      [](PickCommand& c, std::string_view) {
        c.options.mouse = false;
+       return std::string();
+     }},
+    {"palette", true,
+     [](PickCommand& c, std::string_view v) { return PaletteNamed(c.options.palette, v); }},
+    {"inline", false,
+     [](PickCommand& c, std::string_view) {
+       c.options.drawInline = true;
        return std::string();
      }},
     {"help", false, nullptr},
@@ -238,6 +253,11 @@ prints the choice on standard output, so that $(colordemo pick) works.
   --copy             also put the output on the clipboard (OSC 52; inside
                      tmux only with 'set -s set-clipboard on')
   --no-mouse         do not use the mouse
+  --palette PALETTE  pc: the PC's sixteen colours (the default)
+                     terminal: the terminal's own colours, as its theme
+                     shows them; none are set
+  --inline           draw over the screen as it is and leave the chooser on
+                     view; by default the screen comes back as it was
 Ctrl+C cancels: nothing is printed.
 
   -h, --help         show this help and exit

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "console/sequences/osc.h"
 #include "console/sequences/sgr.h"
@@ -62,18 +63,28 @@ std::string Name(const Choice& choice) {
          " on " + std::string(ColourName(choice.background));
 }
 
+// The value a colour was shown in: the standard palette's, or under the
+// terminal's own palette the value it reported; none where it did not say.
+std::optional<Rgb> ShownRgb(const Choice& choice, int colour, const std::optional<Rgb>& reported) {
+  return choice.palette == Palette::kTerminal ? reported : StandardRgb(colour);
+}
+
+std::string JsonRgb(const std::optional<Rgb>& rgb) {
+  return rgb ? "\"" + Hex(*rgb) + "\"" : "null";
+}
+
 std::string Json(const Choice& choice) {
-  char contrast[16];
-  std::snprintf(contrast, sizeof contrast, "%.2f",
-                ContrastRatio(StandardRgb(choice.foreground), StandardRgb(choice.background)));
+  const std::optional<Rgb> fg = ShownRgb(choice, choice.foreground, choice.foregroundRgb);
+  const std::optional<Rgb> bg = ShownRgb(choice, choice.background, choice.backgroundRgb);
+  char contrast[16] = "null";
+  if (fg && bg) std::snprintf(contrast, sizeof contrast, "%.2f", ContrastRatio(*fg, *bg));
   return "{\"fg\": " + std::to_string(choice.foreground) +
          ", \"bg\": " + std::to_string(choice.background) +
          ", \"attr\": " + std::to_string(choice.attribute) +
          ", \"blink\": " + (choice.blink ? "true" : "false") +
          ", \"sgr\": " + JsonString(SgrSequence(choice)) +
-         ", \"name\": " + JsonString(Name(choice)) + ", \"fg_rgb\": \"" +
-         Hex(StandardRgb(choice.foreground)) + "\", \"bg_rgb\": \"" +
-         Hex(StandardRgb(choice.background)) + "\", \"contrast\": " + contrast +
+         ", \"name\": " + JsonString(Name(choice)) + ", \"fg_rgb\": " + JsonRgb(fg) +
+         ", \"bg_rgb\": " + JsonRgb(bg) + ", \"contrast\": " + contrast +
          ", \"fg_ansi\": " + std::to_string(AnsiNumber(choice.foreground)) +
          ", \"bg_ansi\": " + std::to_string(AnsiNumber(choice.background)) + "}\n";
 }
@@ -145,8 +156,15 @@ std::string FormatChoice(const Choice& choice, OutputFormat format, OutputTo to)
     case OutputFormat::kAnsi:
       return std::to_string(AnsiNumber(choice.foreground)) + " " +
              std::to_string(AnsiNumber(choice.background)) + "\n";
-    case OutputFormat::kHex:
-      return Hex(StandardRgb(choice.foreground)) + " " + Hex(StandardRgb(choice.background)) + "\n";
+    case OutputFormat::kHex: {
+      // Under the terminal's own colours, what it reported; where it did not
+      // say, the standard value, the one most themes are near.
+      const Rgb fg = ShownRgb(choice, choice.foreground, choice.foregroundRgb)
+                         .value_or(StandardRgb(choice.foreground));
+      const Rgb bg = ShownRgb(choice, choice.background, choice.backgroundRgb)
+                         .value_or(StandardRgb(choice.background));
+      return Hex(fg) + " " + Hex(bg) + "\n";
+    }
     case OutputFormat::kTmux:
       return TmuxStyle(choice);
     case OutputFormat::kGit:

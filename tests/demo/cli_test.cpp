@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -61,10 +62,12 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_TRUE(defaults.pick.options.cancelOnCtrlC);
   EXPECT_TRUE(defaults.pick.options.mouse);
   EXPECT_EQ(defaults.pick.format, OutputFormat::kPlain);
+  EXPECT_EQ(defaults.pick.options.palette, Palette::kPc);
+  EXPECT_FALSE(defaults.pick.options.drawInline);
 
-  const CommandLine all =
-      Parse({"pick", "--fg", "15", "--bg=7", "--title", "--odd title", "--no-subtitle", "--blink",
-             "--values", "--format", "json", "--copy", "--no-mouse"});
+  const CommandLine all = Parse({"pick", "--fg", "15", "--bg=7", "--title", "--odd title",
+                                 "--no-subtitle", "--blink", "--values", "--format", "json",
+                                 "--copy", "--no-mouse", "--palette", "terminal", "--inline"});
   ASSERT_EQ(all.action, Action::kPick) << all.error;
   EXPECT_EQ(all.pick.options.foreground, 15);
   EXPECT_EQ(all.pick.options.background, 7);
@@ -75,6 +78,10 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_EQ(all.pick.format, OutputFormat::kJson);
   EXPECT_TRUE(all.pick.copy);
   EXPECT_FALSE(all.pick.options.mouse);
+  EXPECT_EQ(all.pick.options.palette, Palette::kTerminal);
+  EXPECT_TRUE(all.pick.options.drawInline);
+  EXPECT_EQ(Parse({"pick", "--palette=terminal", "--palette=pc"}).pick.options.palette,
+            Palette::kPc);
 
   // The last of a pair wins.
   EXPECT_FALSE(Parse({"pick", "--title", "x", "--no-title"}).pick.options.showTitle);
@@ -113,6 +120,10 @@ TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
       {{"pick", "--format", "xml"},
        "--format: 'xml' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1"},
       {{"pick", "--blink=yes"}, "--blink takes no value"},
+      {{"pick", "--palette", "vga"}, "--palette: 'vga' is not one of pc, terminal"},
+      {{"pick", "--palette"}, "--palette needs a value"},
+      {{"pick", "--inline=no"}, "--inline takes no value"},
+      {{"--inline"}, "--inline is an option of 'colordemo pick'"},
       {{"--help=me"}, "--help takes no value"},
   };
   for (const auto& c : cases) {
@@ -169,9 +180,9 @@ TEST(CommandLine, BytesThatATerminalWouldObeyAreShownEscaped) {
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
-  for (const char* option :
-       {"--fg", "--bg", "--title", "--no-title", "--subtitle", "--no-subtitle", "--blink",
-        "--values", "--format", "--copy", "--no-mouse", "--help", "--version"}) {
+  for (const char* option : {"--fg", "--bg", "--title", "--no-title", "--subtitle", "--no-subtitle",
+                             "--blink", "--values", "--format", "--copy", "--no-mouse", "--palette",
+                             "--inline", "--help", "--version"}) {
     EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
   }
 }
@@ -214,6 +225,28 @@ TEST(PickOutput, EachFormat) {
       {blinkingRedOnBrown, OutputFormat::kPs1, "\\[\\033[0;5;31;43m\\]\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatChoice(c.choice, c.format), c.output);
+}
+
+TEST(PickOutput, JsonUnderTheTerminalsPaletteGivesTheReportedValuesOrNull) {
+  Choice reported{.foreground = 10,
+                  .background = 1,
+                  .blink = false,
+                  .attribute = 26,
+                  .palette = Palette::kTerminal,
+                  .foregroundRgb = Rgb{0x8a, 0xe2, 0x34},
+                  .backgroundRgb = Rgb{0x34, 0x65, 0xa4}};
+  EXPECT_EQ(
+      FormatChoice(reported, OutputFormat::kJson),
+      "{\"fg\": 10, \"bg\": 1, \"attr\": 26, \"blink\": false, \"sgr\": \"\\u001b[0;92;44m\", "
+      "\"name\": \"light green on blue\", \"fg_rgb\": \"#8ae234\", \"bg_rgb\": \"#3465a4\", "
+      "\"contrast\": 3.67, \"fg_ansi\": 10, \"bg_ansi\": 4}\n");
+  EXPECT_EQ(FormatChoice(reported, OutputFormat::kHex), "#8ae234 #3465a4\n");
+  // Not reported: not the standard value in its place.
+  reported.backgroundRgb.reset();
+  const std::string json = FormatChoice(reported, OutputFormat::kJson);
+  EXPECT_NE(json.find("\"fg_rgb\": \"#8ae234\", \"bg_rgb\": null, \"contrast\": null,"),
+            std::string::npos)
+      << json;
 }
 
 TEST(PickOutput, SgrOfEveryColourFollowsThePaletteTable) {
@@ -453,6 +486,48 @@ TEST(Pick, WithoutATerminalThrowsNoTerminalAndLeavesTheDescriptorsAsTheyWere) {
               "\\[no terminal to draw on: /dev/tty: [^]]+\\] errno [1-9][0-9]*, descriptors kept");
 }
 
+TEST(PickOn, InTheTerminalsOwnColoursTheChoiceCarriesWhatTheTerminalReported) {
+  // ANSI 12 and 4: the PC's light blue (9) and blue (1).
+  const std::string replies = "\x1b]4;12;rgb:7272/9f9f/cfcf\a\x1b]4;4;rgb:3434/6565/a4a4\a";
+  TerminalInfo info;
+  info.inputIsTerminal = info.outputIsTerminal = true;
+  const PickOptions terminalColours{
+      .foreground = 9, .background = 1, .palette = Palette::kTerminal};
+  MemoryTerminal terminal(info);
+  terminal.AnswerQueries(1, 1, replies);
+  terminal.TypeWhenIdle("\r");
+  const std::optional<Choice> choice = PickOn(terminal, terminalColours);
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->palette, Palette::kTerminal);
+  EXPECT_EQ(choice->foregroundRgb, (Rgb{0x72, 0x9f, 0xcf}));
+  EXPECT_EQ(choice->backgroundRgb, (Rgb{0x34, 0x65, 0xa4}));
+  // No colour set: the queries are the only OSC 4 there is.
+  const std::string& out = terminal.Output();
+  for (std::size_t at = out.find("\x1b]4;"); at != std::string::npos;
+       at = out.find("\x1b]4;", at + 1)) {
+    EXPECT_EQ(out.substr(out.find(';', at + 4), 3), ";?\a")
+        << testing::PrintToString(out.substr(at, 30));
+  }
+  EXPECT_EQ(out.find("\x1b]104"), std::string::npos);
+
+  // One the terminal did not report is none; with the PC palette none is given.
+  MemoryTerminal silent(info);
+  silent.AnswerQueries(1, 1, replies);
+  silent.TypeWhenIdle("\r");
+  const std::optional<Choice> unreported =
+      PickOn(silent, {.foreground = 12, .palette = Palette::kTerminal});
+  ASSERT_TRUE(unreported);
+  EXPECT_EQ(unreported->foregroundRgb, std::nullopt);
+  EXPECT_EQ(unreported->backgroundRgb, std::nullopt);
+  MemoryTerminal pc(info);
+  pc.AnswerQueries(1, 1, replies);
+  pc.TypeWhenIdle("\r");
+  const std::optional<Choice> standard = PickOn(pc, {.foreground = 9, .background = 1});
+  ASSERT_TRUE(standard);
+  EXPECT_EQ(standard->palette, Palette::kPc);
+  EXPECT_EQ(standard->foregroundRgb, std::nullopt);
+}
+
 TEST(PickOn, StartingColoursOutOfRangeAreRefusedBeforeTheTerminalIsTouched) {
   for (const PickOptions& options : {PickOptions{.foreground = 16}, PickOptions{.foreground = -1},
                                      PickOptions{.background = 8}}) {
@@ -657,6 +732,106 @@ TEST(Program, PickWhoseOutputCannotTakeTheChoiceSaysSoWithItsOwnStatus) {
         << closed.Output();
     EXPECT_EQ(closed.Output().find('\x1b'), std::string::npos) << output;
   }
+}
+
+// The row where `text` starts, or 0.
+int RowOf(const test_support::Emulator& screen, std::string_view text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (screen.RowText(row).starts_with(text)) return row;
+  }
+  return 0;
+}
+
+TEST(Program, PickGivesTheScreenBackAsItWasOnEveryEndUnlessInline) {
+  const struct {
+    const char* arguments;
+    std::string keys;  // none: ended by SIGTERM
+    bool inlineScreen;
+  } cases[] = {
+      {"", "\r", false},
+      {"", "\x03", false},
+      {"", "", false},
+      {"--inline", "\r", true},
+  };
+  const Scratch file("picked");
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.arguments) + testing::PrintToString(c.keys);
+    // A script's output, then a pick where the script's next line would go.
+    test_support::PtySession session(
+        {"/bin/sh", "-c",
+         "printf 'line one\\nline two\\nline three\\n'; exec " COLORDEMO_BINARY " pick " +
+             std::string(c.arguments) + " >" + file.path});
+    ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << what;
+    if (c.keys.empty()) {
+      session.Signal(SIGTERM);
+    } else {
+      session.Send(c.keys);
+    }
+    ASSERT_TRUE(session.WaitExit()) << what;
+    session.Settle();
+    const test_support::Emulator& screen = session.Screen();
+    if (!c.inlineScreen) {
+      // The script's lines as they were, the cursor on the row below them.
+      EXPECT_EQ(RowOf(screen, "line one"), 1) << what;
+      EXPECT_EQ(RowOf(screen, "line two"), 2) << what;
+      EXPECT_EQ(RowOf(screen, "line three"), 3) << what;
+      EXPECT_EQ(screen.CursorRow(), 4) << what;
+      EXPECT_EQ(screen.CursorColumn(), 1) << what;
+      EXPECT_FALSE(ShowsTheChooser(screen)) << what;
+    } else {
+      // The chooser stays on view over the lines, the cursor below it.
+      EXPECT_TRUE(ShowsTheChooser(screen)) << what;
+      EXPECT_EQ(RowOf(screen, "line one"), 0) << what;
+      EXPECT_EQ(screen.CursorRow(), 25) << what;
+    }
+  }
+}
+
+TEST(Program, PickSuspendedShowsTheScreenAsItWasAndTakesItsOwnBackOnResume) {
+  test_support::PtySession session({COLORDEMO_BINARY, "pick"}, 25, 80, /*asJob=*/true);
+  ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
+  const pid_t program = session.JobPid();
+  ASSERT_GT(program, 0);
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(session.WaitFor([](const test_support::Emulator& e) { return !ShowsTheChooser(e); }));
+  session.Signal(SIGUSR1);  // fg
+  ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitExit());
+  session.Settle();
+  EXPECT_FALSE(ShowsTheChooser(session.Screen()));
+}
+
+TEST(Program, PickInTheTerminalsOwnColoursSetsNoPalette) {
+  const Scratch file("picked");
+  test_support::PtySession session(
+      {"/bin/sh", "-c", COLORDEMO_BINARY " pick --palette terminal --format json >" + file.path});
+  ASSERT_TRUE(session.WaitFor(ShowsTheChooser));
+  // The samples on blue (row 7) in the terminal's own colours, by their
+  // ANSI numbers: PC blue as ANSI blue.
+  for (int fg = 0; fg < 16; ++fg) {
+    const test_support::EmulatedCell cell = session.Screen().At(7, 7 + 4 * fg);
+    EXPECT_EQ(cell.fg, fg) << fg;
+    EXPECT_EQ(cell.bg, 1) << fg;
+  }
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitExit());
+  const std::string& out = session.Output();
+  // The queries are the only OSC 4 there is; nothing is set, nothing reset.
+  for (std::size_t at = out.find("\x1b]4;"); at != std::string::npos;
+       at = out.find("\x1b]4;", at + 1)) {
+    EXPECT_EQ(out.substr(out.find(';', at + 4), 3), ";?\a")
+        << testing::PrintToString(out.substr(at, 30));
+  }
+  EXPECT_EQ(out.find("\x1b]104"), std::string::npos);
+  std::ifstream in(file.path);
+  std::stringstream picked;
+  picked << in.rdbuf();
+  // This terminal reports no palette: the values are not known.
+  EXPECT_EQ(picked.str(),
+            "{\"fg\": 7, \"bg\": 0, \"attr\": 7, \"blink\": false, \"sgr\": \"\\u001b[0;37;40m\", "
+            "\"name\": \"light grey on black\", \"fg_rgb\": null, \"bg_rgb\": null, \"contrast\": "
+            "null, \"fg_ansi\": 7, \"bg_ansi\": 0}\n");
 }
 
 TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {

@@ -40,6 +40,8 @@ Emulator::Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
   static VTermScreenCallbacks callbacks{};
   callbacks.settermprop = OnTermProp;
   vterm_screen_set_callbacks(screen_, &callbacks, &cursorVisible_);
+  // As a terminal has it: a program that asks for the alternate screen gets it.
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
 

@@ -11,7 +11,8 @@ enum class DecMode {
   kMouseButtons = 1000,           // presses and releases, no motion
   kMouseSgrCoordinates = 1006,    // the reports in SGR's form
   kMouseUrxvtCoordinates = 1015,  // the reports in urxvt's form
-  kSynchronizedOutput = 2026,     // the terminal shows nothing until reset
+  kAlternateScreen = 1049,     // saves the cursor, then a screen of its own; reset brings both back
+  kSynchronizedOutput = 2026,  // the terminal shows nothing until reset
 };
 
 std::string DecSet(DecMode mode);

@@ -71,8 +71,8 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
   return out;
 }
 
-std::string Palette::SetWithReadBack(TerminalModes& modes) {
-  if (linuxConsole_ || setOnceAnswered_) return {};
+std::string TerminalPalette::SetWithReadBack(TerminalModes& modes) {
+  if (linuxConsole_ || setting_ != PaletteSetting::kWithQueries) return {};
   sent_ = true;
   Register(modes);
   std::string out = PaletteSequence(false);
@@ -80,8 +80,10 @@ std::string Palette::SetWithReadBack(TerminalModes& modes) {
   return out;
 }
 
-std::string Palette::SetOnceAnswered(const Capabilities& capabilities, TerminalModes& modes) {
-  if (linuxConsole_ || !setOnceAnswered_ || sent_ || !capabilities.answered) return {};
+std::string TerminalPalette::SetOnceAnswered(const Capabilities& capabilities,
+                                             TerminalModes& modes) {
+  if (linuxConsole_ || setting_ != PaletteSetting::kOnceAnswered || sent_ || !capabilities.answered)
+    return {};
   sent_ = true;
   Register(modes);
   std::string out = PaletteSequence(false);
@@ -90,15 +92,17 @@ std::string Palette::SetOnceAnswered(const Capabilities& capabilities, TerminalM
   return out;
 }
 
-void Palette::Register(TerminalModes& modes) const {
+void TerminalPalette::Register(TerminalModes& modes) const {
   // Nothing of ours to take back until ours went out.
-  if (setOnceAnswered_ && !sent_) return;
+  if (setting_ == PaletteSetting::kNone || (setting_ == PaletteSetting::kOnceAnswered && !sent_))
+    return;
   modes.Set(Mode::kPalette, PaletteSequence(linuxConsole_), PaletteRestore(linuxConsole_, users_));
 }
 
-bool Palette::Take(const Capabilities& capabilities, TerminalModes& modes) {
+bool TerminalPalette::Take(const Capabilities& capabilities, TerminalModes& modes) {
   if (linuxConsole_) return false;
-  ReportedColours users = UsersIn(capabilities.found, setOnceAnswered_);
+  if (setting_ == PaletteSetting::kNone) return false;
+  ReportedColours users = UsersIn(capabilities.found, setting_ == PaletteSetting::kOnceAnswered);
   if (users.palette != users_.palette) {
     users_.palette = users.palette;
     Register(modes);

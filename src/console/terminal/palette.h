@@ -23,12 +23,18 @@ std::string PaletteSequence(bool linuxConsole);
 // others reset one by one. The Linux console resets all at once.
 std::string PaletteRestore(bool linuxConsole, const ReportedColours& found);
 
-class Palette {
+// When ours are set.
+enum class PaletteSetting {
+  kWithQueries,   // in the start-up write, after the queries for the user's
+  kOnceAnswered,  // once those are answered: the terminal answers colour
+                  // queries only once it has read all it was sent
+  kNone,          // never: the terminal's own colours stay, and nothing is given back
+};
+
+class TerminalPalette {
  public:
-  // `setOnceAnswered`: the terminal answers colour queries only once it has
-  // read all it was sent, so ours wait for the answers to the user's.
-  Palette(bool linuxConsole, bool setOnceAnswered)
-      : linuxConsole_(linuxConsole), setOnceAnswered_(setOnceAnswered) {}
+  TerminalPalette(bool linuxConsole, PaletteSetting setting)
+      : linuxConsole_(linuxConsole), setting_(setting) {}
 
   // Sets ours and asks the colours back, for the start-up write, after the
   // queries for the user's (none on the Linux console, which would show the
@@ -53,7 +59,7 @@ class Palette {
 
  private:
   bool linuxConsole_;
-  bool setOnceAnswered_;
+  PaletteSetting setting_;
   bool sent_ = false;
   ReportedColours users_;
   ColourStyle colours_;

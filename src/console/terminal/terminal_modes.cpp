@@ -16,6 +16,31 @@ namespace {
 // Every key as an escape code with its text, modifiers alone included.
 constexpr int kKeyboardFlags = 27;
 
+// DECSC and DECRC: the cursor's place (and pen) kept, and brought back.
+constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
+
+// The screen as it was, at every end. Entered once only: again, it would
+// save the cursor where the program left it. The Linux console has no
+// alternate screen (before Linux 7.0), so there what was drawn is erased at
+// the end, and the cursor goes back where it was.
+void SetScreenRestore(TerminalModes& modes, bool linuxConsole) {
+  if (!linuxConsole) {
+    modes.Set(Mode::kAlternateScreen, DecSet(DecMode::kAlternateScreen),
+              DecReset(DecMode::kAlternateScreen), Resend::kNever);
+    return;
+  }
+  std::string erase(kSgrReset);
+  erase += CursorPositionInFull(kRows, 1);
+  erase += "\x1b[2K\x1b[1J";  // the bottom row, then all above it
+  erase += kRestoreCursor;
+  modes.Set(Mode::kAlternateScreen, std::string(kSaveCursor), erase, Resend::kNever);
+}
+
 }  // namespace
 
 void TerminalModes::Set(Mode mode, std::string enter, std::string leave, Resend resend) {
@@ -51,8 +76,10 @@ bool TerminalModes::TakeChanged() {
   return std::exchange(changed_, false);
 }
 
-TerminalModes ConsoleModes(const Capabilities& capabilities) {
+TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities,
+                           const SessionOptions& options) {
   TerminalModes modes;
+  if (options.restoreScreen) SetScreenRestore(modes, linuxConsole);
   HideCursor(modes);
   // The colours go back to the terminal's own with the scroll region.
   modes.Set(Mode::kScrollRegion, ScrollRegion(1, kTextAreaRows),

@@ -15,10 +15,14 @@
 namespace colordemo {
 
 // In the order they are entered. The prompt's row comes first so that the
-// cursor goes there last, once nothing else moves it; the cursor's shape
-// and colour next, so that they are given back once the cursor shows.
+// cursor goes there last, once nothing else moves it; the alternate screen
+// next, so that it saves the cursor before anything moves it and the
+// keyboard flags (kept per screen) are pushed and popped on it; the
+// cursor's shape and colour next, so that they are given back once the
+// cursor shows.
 enum class Mode {
   kPromptRow,
+  kAlternateScreen,
   kCursorShape,
   kCursorColour,
   kHiddenCursor,
@@ -56,10 +60,18 @@ class TerminalModes {
   bool changed_ = false;
 };
 
+// What a program asked of the take-over beyond the fixed modes.
+struct SessionOptions {
+  bool setPalette = true;  // the PC palette; else the terminal's own colours stay
+  // The terminal shows again what it showed before, once the program ends.
+  bool restoreScreen = false;
+};
+
 // The modes of a PC text screen on this terminal: no cursor while drawing,
-// line feeds that scroll rows 1-24 only, and what the terminal offers
-// beyond that. The palette registers its own.
-TerminalModes ConsoleModes(const Capabilities& capabilities);
+// line feeds that scroll rows 1-24 only, the alternate screen where asked,
+// and what the terminal offers beyond that. The palette registers its own.
+TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities,
+                           const SessionOptions& options = {});
 
 // Every key as an escape code: returns the push, whose pop it registers.
 std::string UseKeyboardFlags(TerminalModes& modes);

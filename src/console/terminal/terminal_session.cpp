@@ -29,12 +29,15 @@ bool Blank(const Cell& cell) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(Terminal& terminal)
+TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& options)
     : terminal_(terminal),
       info_(terminal.Info()),
+      options_(options),
       cursor_(info_.linuxConsole),
       renderOptions_{info_.utf8, info_.linuxConsole, info_.columns, info_.rows, {}, false},
-      palette_(info_.linuxConsole, info_.answersOnceAllRead) {}
+      palette_(info_.linuxConsole, !options.setPalette        ? PaletteSetting::kNone
+                                   : info_.answersOnceAllRead ? PaletteSetting::kOnceAnswered
+                                                              : PaletteSetting::kWithQueries) {}
 
 std::string TerminalSession::ColourCheck() {
   std::string check = palette_.SetWithReadBack(modes_);
@@ -55,7 +58,7 @@ bool TerminalSession::NeedsNotice(const Screen& screen) const {
 void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen) {
   synchronizedOutput_ = capabilities.synchronizedOutput;
   keyboardFlagsPushed_ = capabilities.kittyKeyboard;
-  modes_ = ConsoleModes(capabilities);
+  modes_ = ConsoleModes(info_.linuxConsole, capabilities, options_);
   palette_.Register(modes_);
   palette_.Take(capabilities, modes_);
   cursor_.Reported(capabilities, modes_);
@@ -178,6 +181,8 @@ int TerminalSession::PromptRow(const Screen& screen) {
 }
 
 void TerminalSession::PlacePrompt(const Screen& screen) {
+  // A screen restored brings the cursor back with it.
+  if (options_.restoreScreen) return;
   // The prompt goes below what the frames drew, as they drew it.
   int row = PromptRow(screen);
   if (row == promptRow_ && info_.rows == promptRows_) return;
@@ -216,7 +221,8 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
 
 void TerminalSession::HandBack(const Screen& screen) {
   Present(screen, false);
-  if (info_.outputIsTerminal && !tooSmall_) {
+  // A restored screen takes the last one off view: nothing to draw again.
+  if (info_.outputIsTerminal && !tooSmall_ && !options_.restoreScreen) {
     // Cells in the PC's black and grey are drawn again in the terminal's
     // default colours, so that once the palette is given back what stays on
     // view has no blocks of palette black around the shell's background.

@@ -21,7 +21,7 @@ namespace colordemo {
 
 class TerminalSession {
  public:
-  explicit TerminalSession(Terminal& terminal);
+  explicit TerminalSession(Terminal& terminal, const SessionOptions& options = {});
 
   const TerminalInfo& Info() const { return info_; }
 
@@ -43,7 +43,8 @@ class TerminalSession {
   // Mouse reports on or off, from the next frame on.
   void ReportMouse(bool on) { mouseWanted_ = on; }
   // The modes back as found; the last screen stays on view, and the shell's
-  // prompt comes on a row of its own below it.
+  // prompt comes on a row of its own below it. With the screen restored,
+  // what it showed before comes back instead, the cursor where it was.
   void HandBack(const Screen& screen);
   // The window is too small for the screen, and a notice shows instead.
   bool ShowsNotice() const { return tooSmall_; }
@@ -61,6 +62,7 @@ class TerminalSession {
 
   Terminal& terminal_;
   TerminalInfo info_;
+  SessionOptions options_;
   TerminalModes modes_;
   CursorLooks cursor_;
   RenderOptions renderOptions_;
@@ -68,7 +70,7 @@ class TerminalSession {
   std::string frame_;  // kept between frames: no allocation per key
   bool repaintPending_ = false;
   bool tooSmall_ = false;
-  Palette palette_;
+  TerminalPalette palette_;
   bool takenOver_ = false;
   bool keyboardFlagsPushed_ = false;
   bool synchronizedOutput_ = false;

@@ -155,7 +155,8 @@ TEST(Capabilities, ColourValuesAsTerminalsWriteThem) {
 
 TEST(Capabilities, TheColoursAreAskedThenSetThenAskedAgainInOneWrite) {
   TerminalModes modes;
-  const std::string queries = StartUpQueries(false, Palette(false, false).SetWithReadBack(modes));
+  const std::string queries = StartUpQueries(
+      false, TerminalPalette(false, PaletteSetting::kWithQueries).SetWithReadBack(modes));
   const std::size_t set = queries.find("\x1b]4;0;rgb:00/00/00\a");
   ASSERT_NE(set, std::string::npos);
   EXPECT_NE(queries.find("\x1b]4;15;rgb:ff/ff/ff\a", set), std::string::npos);

@@ -26,8 +26,8 @@ TEST(TerminalModes, LeaveReplaysInReverseWhateverOrderTheyWereSet) {
 
 // The console's modes with the palette's pair, as the session has them.
 TerminalModes ModesWithPalette(bool linuxConsole, const Capabilities& capabilities) {
-  TerminalModes modes = ConsoleModes(capabilities);
-  Palette palette(linuxConsole, false);
+  TerminalModes modes = ConsoleModes(linuxConsole, capabilities);
+  TerminalPalette palette(linuxConsole, PaletteSetting::kWithQueries);
   palette.Register(modes);
   palette.Take(capabilities, modes);
   return modes;
@@ -154,6 +154,7 @@ TEST(TerminalModes, TheCursorShapeGoesBackAsFound) {
 // Keeps what the signal path would replay.
 class SignalPathTerminal : public MemoryTerminal {
  public:
+  using MemoryTerminal::MemoryTerminal;
   void SetModeSequences(std::string_view, std::string_view leave) override { leave_ = leave; }
   std::string leave_;
 };
@@ -177,6 +178,97 @@ TEST(TerminalSession, TheCursorLooksGoBackOnEveryEndFromTheFrameThatChangedThem)
       << testing::PrintToString(terminal.leave_);
   session.HandBack(screen);
   EXPECT_TRUE(terminal.Output().ends_with(terminal.leave_));
+}
+
+// How often `what` stands in `text`.
+std::size_t Count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(TerminalSession, TheScreenComesBackAsItWasOnEveryEnd) {
+  const struct {
+    bool linuxConsole;
+    std::string enter, leaveEnd;  // the first bytes of the take-over, the last of every end
+  } cases[] = {
+      {false, "\x1b[?1049h", "\x1b[?1049l"},
+      // No alternate screen: what was drawn is erased, the cursor put back.
+      {true,
+       "\x1b"
+       "7",
+       "\x1b[0m\x1b[25;1H\x1b[2K\x1b[1J\x1b"
+       "8"},
+  };
+  for (const auto& c : cases) {
+    TerminalInfo info;
+    info.outputIsTerminal = true;
+    info.linuxConsole = c.linuxConsole;
+    SignalPathTerminal terminal(info);
+    TerminalSession session(terminal, {.setPalette = true, .restoreScreen = true});
+    Capabilities capabilities;
+    capabilities.kittyKeyboard = true;
+    Screen screen;
+    session.TakeOver(capabilities, screen);
+    const std::string& out = terminal.Output();
+    // Saved before anything moves the cursor; the keyboard flags pushed on
+    // the alternate screen, which keeps its own, and popped there.
+    EXPECT_TRUE(out.starts_with(c.enter)) << testing::PrintToString(out);
+    EXPECT_TRUE(terminal.leave_.ends_with(c.leaveEnd)) << testing::PrintToString(terminal.leave_);
+    EXPECT_LT(terminal.leave_.find("\x1b[<u"), terminal.leave_.rfind(c.leaveEnd));
+    screen.ClearScreen();
+    screen.PutText("drawn");
+    session.Present(screen, false);
+    // A repaint (a resize) does not save the cursor again where the program has it.
+    session.RequestRepaint();
+    session.Present(screen, false);
+    EXPECT_EQ(Count(out, c.enter), 1u) << c.linuxConsole;
+    // No prompt placed below the frames, and no last frame drawn again in
+    // the default colours: the screen as it was comes back with the cursor.
+    const std::size_t before = out.size();
+    session.HandBack(screen);
+    EXPECT_EQ(out.substr(before), terminal.leave_) << c.linuxConsole;
+  }
+}
+
+TEST(TerminalSession, InlineTheLastScreenStaysWithThePromptBelowIt) {
+  SignalPathTerminal terminal;
+  TerminalSession session(terminal);
+  Screen screen;
+  session.TakeOver({}, screen);
+  screen.ClearScreen();
+  screen.PutText("drawn");
+  session.Present(screen, false);
+  EXPECT_EQ(terminal.leave_.find("1049"), std::string::npos);
+  EXPECT_TRUE(terminal.leave_.ends_with("\x1b[1;1H\r\n"))
+      << testing::PrintToString(terminal.leave_);
+}
+
+TEST(TerminalSession, WithTheTerminalsOwnColoursNoPaletteIsSetOrGivenBack) {
+  Capabilities capabilities;
+  capabilities.found.palette[1] = "rgb:cdcd/0000/0000";
+  for (const bool linuxConsole : {false, true}) {
+    TerminalInfo info;
+    info.inputIsTerminal = info.outputIsTerminal = true;
+    info.linuxConsole = linuxConsole;
+    SignalPathTerminal terminal(info);
+    TerminalSession session(terminal, {.setPalette = false, .restoreScreen = false});
+    EXPECT_EQ(session.ColourCheck(), "");
+    Screen screen;
+    session.TakeOver(capabilities, screen);
+    screen.ClearScreen();
+    screen.SetColor(4, 1);
+    screen.PutText("red on blue");
+    session.Present(screen, false);
+    session.HandBack(screen);
+    // PC red on blue as the terminal's ANSI red (1) on blue (4).
+    const std::string& out = terminal.Output();
+    EXPECT_NE(out.find("\x1b[31;44mred on blue"), std::string::npos) << testing::PrintToString(out);
+    for (const char* palette : {"\x1b]4;", "\x1b]104", "\x1b]P", "\x1b]R"}) {
+      EXPECT_EQ(out.find(palette), std::string::npos) << linuxConsole << " " << palette;
+      EXPECT_EQ(terminal.leave_.find(palette), std::string::npos) << linuxConsole << " " << palette;
+    }
+  }
 }
 
 }  // namespace
