@@ -8,6 +8,7 @@ set(COLORDEMO_PUBLIC_HEADERS
   chooser/pick.h
   chooser/pick_color.h
   console/console.h
+  console/console_types.h
   console/input/mouse.h
   console/platform/posix_terminal.h
   console/screen/fatal_error.h

@@ -8,34 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/input/mouse.h"
+#include "console/console_types.h"
 #include "console/screen/fatal_error.h"
 #include "console/terminal/terminal.h"
 
 namespace colordemo {
-
-// Thrown to end the program as a normal end does (end of input, Break).
-struct ProgramEnd {};
-
-// A key string, or a mouse button pressed over a cell, or nothing yet.
-struct Input {
-  std::string key;
-  std::optional<Mouse> mouse;  // presses only: releases and motion are not passed on
-};
-
-// The colours the console draws in.
-enum class Palette {
-  kPc,        // the PC's own, set while the program runs; the user's given back
-  kTerminal,  // the terminal's own sixteen, none set: PC colour n is ANSI SwapRedBlue(n)
-};
-
-struct ConsoleOptions {
-  Palette palette = Palette::kPc;
-  // At the end the terminal shows what it showed before, with the cursor
-  // where it was (the alternate screen); otherwise the last screen stays on
-  // view with the shell's prompt below it.
-  bool restoreScreen = false;
-};
 
 // Runs `program` on a console over `terminal`: reports a fatal error, hands
 // the terminal back at every end. Returns the exit status, always 0.

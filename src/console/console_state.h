@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/console_types.h"
 #include "console/input/key_input.h"
 #include "console/input/keys.h"
 #include "console/screen/fatal_error.h"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "console/console_state.h"
 #include "support/key_strings.h"
 #include "support/memory_terminal.h"
