@@ -299,7 +299,9 @@ class Painter {
 
   void SetPen(Pen pen) {
     if (display_.pen == pen) return;
-    AppendSgr(out_, display_.pen, pen, options_.colours);
+    ColourStyle style = options_.colours;
+    style.brightIsBold = options_.linuxConsole;
+    AppendSgr(out_, display_.pen, pen, style);
     display_.pen = pen;
   }
 

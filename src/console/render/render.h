@@ -16,7 +16,7 @@ namespace colordemo {
 
 struct RenderOptions {
   bool utf8 = true;
-  bool linuxConsole = false;  // cursor shapes differ there
+  bool linuxConsole = false;  // cursor shapes and bright colours differ there
   int terminalColumns = kColumns;
   int terminalRows = kRows;  // 24: row 25 is kept in the model only
   ColourStyle colours;

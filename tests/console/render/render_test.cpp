@@ -140,6 +140,22 @@ TEST_F(RenderBytes, AFrameMovedSidewaysIsShiftedNotRewritten) {
   EXPECT_EQ(Frame().find("\x1b[4@"), std::string::npos);
 }
 
+// The chooser's samples row by row: black text after bright green on red.
+TEST_F(RenderBytes, OnTheLinuxConsoleADarkForegroundAfterABrightOneEndsTheBold) {
+  screen.Locate(2, 1);
+  screen.SetColor(10, 4);
+  screen.PutText("Txt ");
+  screen.SetColor(0, 0);
+  screen.PutText("Txt ");
+  screen.SetColor(1, 0);
+  screen.PutText("Txt");
+  const Display before = display;
+  EXPECT_EQ(Frame(), "\x1b[2H\x1b[92;41mTxt \x1b[30;40mTxt \x1b[34mTxt");
+  display = before;
+  options.linuxConsole = true;
+  EXPECT_EQ(Frame(), "\x1b[2H\x1b[92;41mTxt \x1b[22;30;40mTxt \x1b[34mTxt");
+}
+
 TEST_F(RenderBytes, TheCursorIsShownOnlyWhenAsked) {
   screen.Locate(4, 9);
   screen.cursorVisible = true;
@@ -170,6 +186,14 @@ TEST(Render, ColourStylesOfTheSgr) {
       {{false, true}, kYellowOnBlue, kBrownOnGrey, "\x1b[38;2;170;85;0;48;2;170;170;170;5m"},
       {{true, true}, kYellowOnBlue, kGreyOnBlack, "\x1b[39;49m"},
       {{true, true}, std::nullopt, Pen{7, 1}, "\x1b[0;48;2;0;0;170m"},
+      // Where bright foregrounds are bold ones, a dark one after them ends
+      // the bold; after a reset or another dark one there is none to end.
+      {{false, false, true}, kYellowOnBlue, kBrownOnGrey, "\x1b[22;33;47;5m"},
+      {{true, false, true}, kYellowOnBlue, kGreyOnBlack, "\x1b[22;39;49m"},
+      {{false, false, true}, kYellowOnBlue, Pen{14, 0}, "\x1b[40m"},
+      {{false, false, true}, kGreyOnBlack, kYellowOnBlue, "\x1b[93;44m"},
+      {{false, false, true}, kBrownOnGrey, kGreyOnBlack, "\x1b[37;40;25m"},
+      {{false, false, true}, std::nullopt, kBrownOnGrey, "\x1b[0;33;47;5m"},
   };
   for (const auto& c : cases) {
     std::string out;
