@@ -66,6 +66,10 @@ std::string StartColourCheck(TerminalModes& modes) {
 }
 
 void SetPalette(TerminalModes& modes, bool linuxConsole, const ReportedColours& found) {
+  // The Linux console's default palette is the PC's. It cannot report the
+  // palette it has, and its reset goes back to the default, so one the user
+  // set would be lost: what it has is left as it is.
+  if (linuxConsole) return;
   modes.Set(Mode::kPalette, PaletteSequence(linuxConsole), PaletteRestore(linuxConsole, found));
 }
 

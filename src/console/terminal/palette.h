@@ -32,7 +32,8 @@ std::string ColourCheck(std::string_view coloursToSet);
 // Sets ours before the user's are known and returns the colour check; until
 // the user's colours are taken over, every end resets what was set.
 std::string StartColourCheck(TerminalModes& modes);
-// Ours while the console runs, the user's as found back at every end.
+// Ours while the console runs, the user's as found back at every end;
+// on the Linux console the palette it has.
 void SetPalette(TerminalModes& modes, bool linuxConsole, const ReportedColours& found);
 
 // How the PC colours are drawn, by what the colour check read back: the

@@ -111,14 +111,12 @@ TEST(TerminalModes, ThePromptGoesToTheStartOfItsRowScrollingBelowTheBottom) {
   }
 }
 
-TEST(TerminalModes, TheLinuxConsoleHasItsOwnPaletteSequences) {
+// Its default palette is the PC's, and a reset would throw away one the
+// user set: it is neither set nor reset there.
+TEST(TerminalModes, TheLinuxConsoleKeepsThePaletteItHas) {
   TerminalModes modes = ConsoleModes(true, Capabilities{});
-  std::string enter = modes.Enter();
-  EXPECT_TRUE(enter.starts_with("\x1b[?25l\x1b]P0000000\x1b]P1aa0000\x1b]P200aa00"));
-  EXPECT_NE(enter.find("\x1b]Pfffffff\x1b[1;24r"), std::string::npos);
-  EXPECT_EQ(enter.find("\x1b]4"), std::string::npos);
-  EXPECT_EQ(enter.find("\x1b]1"), std::string::npos);  // no default colours there
-  EXPECT_EQ(modes.Leave(), "\x1b[r\x1b[0m\x1b]R\x1b[?25h");
+  EXPECT_EQ(modes.Enter(), "\x1b[?25l\x1b[1;24r");
+  EXPECT_EQ(modes.Leave(), "\x1b[r\x1b[0m\x1b[?25h");
 }
 
 TEST(TerminalModes, TheCursorShapeGoesBackAsFound) {
