@@ -28,9 +28,10 @@ struct Capabilities {
   std::optional<std::pair<int, int>> cursor;  // row, column
   bool kittyKeyboard = false;
   bool synchronizedOutput = false;
-  std::optional<std::string> cursorShape;  // the DECSCUSR number as reported
-  ReportedColours found;                   // the user's colours, before ours were set
-  ReportedColours readBack;                // the colours once ours were set: what took
+  std::optional<std::string> cursorShape;   // the DECSCUSR number as reported
+  std::optional<std::string> terminalName;  // the XTVERSION answer, e.g. "kitty(0.26.5)"
+  ReportedColours found;                    // the user's colours, before ours were set
+  ReportedColours readBack;                 // the colours once ours were set: what took
 
   bool operator==(const Capabilities&) const = default;
 };

@@ -15,6 +15,11 @@ std::string GiveBack(OscColour which, const std::optional<std::string>& reported
   return ResetColour(which);
 }
 
+// kitty answers XTVERSION with "kitty(version)".
+bool IsKitty(const std::optional<std::string>& terminalName) {
+  return terminalName && (*terminalName == "kitty" || terminalName->starts_with("kitty("));
+}
+
 }  // namespace
 
 void AppendCursorColourQueries(std::string& out) {
@@ -27,15 +32,18 @@ std::string CursorColourRestore(const ReportedColours& found) {
          GiveBack(OscColour::kForeground, found.foreground);
 }
 
-std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported) {
+std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& terminalName,
+                               const std::optional<std::string>& reported) {
   if (linuxConsole) return LinuxCursor(kLinuxCursorDefault);
-  // 0 and 1 are both a blinking block, but kitty reports its own shape,
-  // whatever it is set to, as 1 and gives it back for 0, and reports a
-  // blinking block set as 1 as 0. Elsewhere 0 is the same blinking block as
-  // 1 (xterm, mlterm) or the terminal's own shape, reported as itself (foot).
   if (!reported) return CursorShape(kShapeDefault);
-  if (*reported == "0") return CursorShape(kShapeBlinkingBlock);
-  if (*reported == "1") return CursorShape(kShapeDefault);
+  // kitty reports its own shape, whatever it is set to, as 1 and gives it
+  // back for 0, and reports a blinking block set as 1 as 0. Elsewhere the
+  // answer is the shape to set: VTE reports its own shape, whichever it
+  // is, as 0, and 0 gives it back.
+  if (IsKitty(terminalName)) {
+    if (*reported == "0") return CursorShape(kShapeBlinkingBlock);
+    if (*reported == "1") return CursorShape(kShapeDefault);
+  }
   return CursorShapeAsReported(*reported);
 }
 
@@ -46,6 +54,7 @@ void HideCursor(TerminalModes& modes) {
 
 void CursorLooks::TakeOver(const Capabilities& capabilities) {
   shape_ = capabilities.cursorShape;
+  terminalName_ = capabilities.terminalName;
   found_ = capabilities.found;
 }
 
@@ -53,7 +62,7 @@ void CursorLooks::Drawn(CursorChanges changes, TerminalModes& modes) {
   // The first change is the one to undo: later ones change our own looks.
   if (changes.shape && !shapeChanged_) {
     shapeChanged_ = true;
-    modes.Set(Mode::kCursorShape, "", CursorShapeRestore(linuxConsole_, shape_));
+    modes.Set(Mode::kCursorShape, "", CursorShapeRestore(linuxConsole_, terminalName_, shape_));
   }
   if (changes.colour && !colourChanged_) {
     colourChanged_ = true;

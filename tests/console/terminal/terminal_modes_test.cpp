@@ -120,23 +120,34 @@ TEST(TerminalModes, TheLinuxConsoleKeepsThePaletteItHas) {
 }
 
 TEST(TerminalModes, TheCursorShapeGoesBackAsFound) {
+  const std::optional<std::string> kKitty = "kitty(0.26.5)", kXterm = "XTerm(379)",
+                                   kNone = std::nullopt;
   const struct {
     bool linuxConsole;
-    std::optional<std::string> reported;
+    std::optional<std::string> name, reported;
     const char* bytes;
   } cases[] = {
-      {false, "4", "\x1b[4 q"},
-      {false, "2", "\x1b[2 q"},
+      {false, kXterm, "4", "\x1b[4 q"},
+      {false, kXterm, "2", "\x1b[2 q"},
+      {false, kXterm, "1", "\x1b[1 q"},
+      {false, kKitty, "2", "\x1b[2 q"},
       // kitty reports its own shape, whatever it is set to, as 1, and a
       // blinking block set by a program as 0.
-      {false, "1", "\x1b[0 q"},
-      {false, "0", "\x1b[1 q"},
-      {false, std::nullopt, "\x1b[0 q"},
-      {true, "4", "\x1b[?0c"},
+      {false, kKitty, "1", "\x1b[0 q"},
+      {false, kKitty, "0", "\x1b[1 q"},
+      {false, "kitty", "1", "\x1b[0 q"},
+      // Elsewhere a 0 is the terminal's own shape (VTE's, whichever it is).
+      {false, kNone, "0", "\x1b[0 q"},
+      {false, "kittyish(1.0)", "0", "\x1b[0 q"},
+      {false, kNone, "1", "\x1b[1 q"},
+      {false, kKitty, kNone, "\x1b[0 q"},
+      {false, kNone, kNone, "\x1b[0 q"},
+      {true, kNone, "4", "\x1b[?0c"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CursorShapeRestore(c.linuxConsole, c.reported), c.bytes)
-        << c.linuxConsole << " " << c.reported.value_or("none");
+    EXPECT_EQ(CursorShapeRestore(c.linuxConsole, c.name, c.reported), c.bytes)
+        << c.linuxConsole << " " << c.name.value_or("no name") << " "
+        << c.reported.value_or("none");
   }
 }
 
