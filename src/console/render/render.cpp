@@ -41,6 +41,12 @@ bool RowChanged(const Screen& wanted, const Display& display, int r) {
                      kColumns * sizeof(Cell)) != 0;
 }
 
+// A cursor down from within the scroll region (rows 1-24) stops at its
+// bottom margin.
+bool CrossesBottomMargin(int from, int to) {
+  return from <= kTextAreaRows && to > kTextAreaRows;
+}
+
 class Painter {
  public:
   Painter(const Screen& wanted, Display& display, const RenderOptions& options, std::string& out)
@@ -259,7 +265,7 @@ class Painter {
         consider(Motion::kBack, CsiLength(from - c));
         if (c > 1) consider(Motion::kReturnForward, 1 + CsiLength(c - 1));
       }
-    } else if (from == c && display_.row > 0) {
+    } else if (from == c && display_.row > 0 && !CrossesBottomMargin(display_.row, r)) {
       consider(display_.row < r ? Motion::kDown : Motion::kUp,
                CsiLength(display_.row < r ? r - display_.row : display_.row - r));
     }

@@ -22,6 +22,12 @@ bool Blank(const Cell& cell) {
   return cell.ch == ' ' || cell.ch == 0 || cell.ch == 255;
 }
 
+// The rows from `row` down to the bottom in the terminal's default colours:
+// they show the palette black of the first clear, a bar on a light theme.
+std::string EraseFrom(int row) {
+  return std::string(kSgrReset) + CursorPositionInFull(row, 1) + std::string(kEraseBelow);
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(Terminal& terminal)
@@ -129,12 +135,19 @@ int TerminalSession::PromptRow(const Screen& screen) {
 }
 
 void TerminalSession::PlacePrompt(const Screen& screen) {
-  // The prompt goes below what the frames drew, as they drew it.
+  // The prompt goes below what the frames drew, as they drew it. The rows
+  // below what was drawn are given the default colours first; where the
+  // shell's output may still show, only from the prompt's row down.
   int row = PromptRow(screen);
-  if (row == promptRow_ && info_.rows == promptRows_) return;
+  int erased = tooSmall_                                ? 0
+               : screen.Changes().MayHaveForeignCells() ? row
+                                                        : LastDrawnRow(screen) + 1;
+  if (row == promptRow_ && info_.rows == promptRows_ && erased == erasedFrom_) return;
   promptRow_ = row;
   promptRows_ = info_.rows;
-  modes_.Set(Mode::kPromptRow, "", PromptPlacement(row, info_.rows));
+  erasedFrom_ = erased;
+  std::string leave = erased >= 1 && erased <= info_.rows ? EraseFrom(erased) : std::string();
+  modes_.Set(Mode::kPromptRow, "", leave + PromptPlacement(row, info_.rows));
 }
 
 void TerminalSession::PassModesOn() {

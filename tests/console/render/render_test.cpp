@@ -156,6 +156,19 @@ TEST_F(RenderBytes, OnTheLinuxConsoleADarkForegroundAfterABrightOneEndsTheBold) 
   EXPECT_EQ(Frame(), "\x1b[2H\x1b[92;41mTxt \x1b[22;30;40mTxt \x1b[34mTxt");
 }
 
+// A cursor down stops at the scroll region's bottom margin, row 24: row 25
+// is reached by position.
+TEST_F(RenderBytes, RowTwentyFiveIsNeverReachedByACursorDown) {
+  screen.Set(23, 5, Cell{'a', 7, 0});
+  screen.Set(24, 6, Cell{'b', 7, 0});
+  screen.Set(25, 7, Cell{'c', 7, 0});
+  EXPECT_EQ(Frame(), "\x1b[23;5Ha\x1b[Bb\x1b[25;7Hc");
+  screen.Set(25, 1, Cell{'d', 7, 0});
+  screen.Set(25, 2, Cell{'e', 7, 0});
+  screen.Set(24, 2, Cell{'f', 7, 0});
+  EXPECT_EQ(Frame(), "\x1b[24;2Hf\x1b[25Hde");
+}
+
 TEST_F(RenderBytes, TheCursorIsShownOnlyWhenAsked) {
   screen.Locate(4, 9);
   screen.cursorVisible = true;

@@ -6,6 +6,7 @@
 #include "console/terminal/cursor.h"
 #include "console/terminal/palette.h"
 #include "console/terminal/terminal_session.h"
+#include "support/emulator.h"
 #include "support/memory_terminal.h"
 
 namespace colordemo {
@@ -154,6 +155,7 @@ TEST(TerminalModes, TheCursorShapeGoesBackAsFound) {
 // Keeps what the signal path would replay.
 class SignalPathTerminal : public MemoryTerminal {
  public:
+  using MemoryTerminal::MemoryTerminal;
   void SetModeSequences(std::string_view, std::string_view leave) override { leave_ = leave; }
   std::string leave_;
 };
@@ -177,6 +179,48 @@ TEST(TerminalSession, TheCursorLooksGoBackOnEveryEndFromTheFrameThatChangedThem)
       << testing::PrintToString(terminal.leave_);
   session.HandBack(screen);
   EXPECT_TRUE(terminal.Output().ends_with(terminal.leave_));
+}
+
+// What the signal path leaves on view: the rows below what was drawn in
+// the terminal's default colours, the prompt's row among them; where the
+// shell's output may still show, only from the prompt's row down.
+TEST(TerminalSession, TheLeaveBytesEraseTheRowsBelowWhatWasDrawnInTheDefaultColours) {
+  TerminalInfo info;
+  info.inputIsTerminal = info.outputIsTerminal = true;
+  const struct {
+    bool cleared;
+    int prompt, firstErased;
+  } cases[] = {{true, 10, 4}, {false, 10, 10}};
+  for (const auto& c : cases) {
+    SignalPathTerminal terminal(info);
+    TerminalSession session(terminal);
+    Capabilities capabilities;
+    capabilities.cursor = {8, 1};  // below the shell's output
+    Screen screen;
+    session.TakeOver(capabilities, screen);
+    test_support::Emulator shown;
+    shown.Feed("\x1b[5H\x1b[44mshell output\x1b[0m");
+    if (c.cleared) screen.ClearScreen();
+    screen.SetColor(14, 1);
+    screen.Locate(3, 1);
+    screen.PutText("drawn");
+    screen.Locate(10, 1);
+    session.Present(screen, false);
+    shown.Feed(terminal.Output());
+    shown.Feed(terminal.leave_);
+    EXPECT_EQ(shown.RowText(3, 1, 5), "drawn") << c.cleared;
+    EXPECT_EQ(shown.At(3, 1).bg, 1) << c.cleared;
+    for (int row = c.firstErased; row <= kRows; ++row) {
+      EXPECT_EQ(shown.At(row, 1).bg, -1) << c.cleared << " row " << row;
+      EXPECT_EQ(shown.At(row, 80).fg, -1) << c.cleared << " row " << row;
+    }
+    if (!c.cleared) {
+      EXPECT_EQ(shown.RowText(5, 1, 12), "shell output");
+      EXPECT_EQ(shown.At(5, 1).bg, 1);
+    }
+    EXPECT_EQ(shown.CursorRow(), c.prompt) << c.cleared;
+    EXPECT_EQ(shown.CursorColumn(), 1) << c.cleared;
+  }
 }
 
 }  // namespace
