@@ -38,6 +38,8 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   info_.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
   const char* term = std::getenv("TERM");
   info_.linuxConsole = term && std::strcmp(term, "linux") == 0;
+  info_.backColourErase = ErasesInCurrentBackground(term ? term : "", std::getenv("STY") != nullptr,
+                                                    std::getenv("TMUX") != nullptr);
   info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
   info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
   winsize size{};

@@ -56,9 +56,17 @@ class Painter {
     const Damage& changes = wanted_.Changes();
     if (changes.Clears() == display_.clears) return;
     Cell blank = changes.ClearCell();
-    SetPen(PenOf(blank));
-    out_ += kEraseScreen;  // also blanks whatever lies beside the 80 x 25 screen
-    display_.cells.fill(blank);
+    if (ErasesIn(PenOf(blank))) {
+      SetPen(PenOf(blank));
+      out_ += kEraseScreen;  // also blanks whatever lies beside the 80 x 25 screen
+      display_.cells.fill(blank);
+    } else {
+      // Blanks in the terminal's colours: every cell is written.
+      out_ += kEraseScreen;
+      Cell unknown;
+      unknown.foreign = true;
+      display_.cells.fill(unknown);
+    }
     display_.clears = changes.Clears();
     display_.scrolls = changes.Scrolls();
   }
@@ -72,7 +80,7 @@ class Painter {
     auto row = [this](int r) { return display_.cells.begin() + CellIndex(r, 1); };
     std::copy(row(static_cast<int>(n) + 1), row(kTextAreaRows + 1), row(1));
     Cell blank;
-    if (display_.pen) {
+    if (display_.pen && ErasesIn(*display_.pen)) {
       blank = WithPen(' ', *display_.pen);
     } else {
       blank.foreign = true;
@@ -112,6 +120,13 @@ class Painter {
 
  private:
   Cell& Shown(int r, int c) { return display_.cells[CellIndex(r, c)]; }
+
+  // Whether blanks erased in `pen` look like it: always where the terminal
+  // erases in the current background, else only in its default colours.
+  bool ErasesIn(const Pen& pen) const {
+    return options_.backColourErase ||
+           (options_.colours.defaultColours && pen.fg == kPcGrey && pen.bg == kPcBlack);
+  }
   RowView ShownRow(int r) const { return RowView(&display_.cells[CellIndex(r, 1)], kColumns); }
 
   void PaintRow(int r) {
@@ -157,7 +172,10 @@ class Painter {
   // Only on a terminal exactly as wide as the screen: on a wider one a shift
   // would move cells beyond column 80 in or out.
   bool ShiftRow(int r, int first, int last) {
-    if (options_.terminalColumns != kColumns || !display_.pen) return false;
+    // The blanks a shift brings in would not take the pen's colour either.
+    if (options_.terminalColumns != kColumns || !display_.pen || !options_.backColourErase) {
+      return false;
+    }
     std::optional<RowShift> best =
         ChooseShift(wanted_.Row(r), ShownRow(r), first, last, *display_.pen, options_.utf8);
     if (!best) return false;
@@ -192,7 +210,7 @@ class Painter {
   // command instead of writing them; 0 if there is none.
   int BlankRun(int r, int c) {
     const Cell& want = wanted_.At(r, c);
-    if (want.ch != ' ' || want.blink) return 0;
+    if (want.ch != ' ' || want.blink || !ErasesIn(PenOf(want))) return 0;
     int run = 0;
     int changed = 0;
     while (c + run <= kColumns && wanted_.At(r, c + run) == want) {

@@ -23,6 +23,9 @@ struct RenderOptions {
   // The cursor, where shown, takes a colour that shows on the cell under it
   // (as the cursor's colour and the default foreground).
   bool cursorColour = false;
+  // Erases take the current background: where not, blanks in a colour are
+  // written, and nothing is scrolled, inserted or deleted.
+  bool backColourErase = true;
 };
 
 // What the terminal is known to show. Unknown cells are marked foreign.

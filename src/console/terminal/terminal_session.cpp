@@ -34,7 +34,8 @@ TerminalSession::TerminalSession(Terminal& terminal)
     : terminal_(terminal),
       info_(terminal.Info()),
       cursor_(info_.linuxConsole),
-      renderOptions_{info_.utf8, info_.linuxConsole, info_.columns, info_.rows, {}, false} {}
+      renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
+                     false,      info_.backColourErase} {}
 
 std::string TerminalSession::ColourCheck() {
   if (info_.linuxConsole) return {};

@@ -9,6 +9,7 @@
 #include "console/sequences/colours.h"
 #include "console/terminal/palette.h"
 #include "console/terminal/start_up_queries.h"
+#include "console/terminal/terminal.h"
 #include "support/emulator.h"
 
 namespace colordemo {
@@ -184,6 +185,23 @@ TEST(Capabilities, TheColoursAreAskedAtTheStartAndAgainOnceSet) {
   }
   EXPECT_TRUE(check.ends_with("\x1b[c"));
   EXPECT_EQ(StartUpQueries(true).find("\x1b]"), std::string::npos);
+}
+
+TEST(Capabilities, OnlyGnuScreenIsTakenToEraseInTheDefaultColours) {
+  const struct {
+    const char* term;
+    bool screenSession, tmuxSession, erases;
+  } cases[] = {
+      {"screen", true, false, false},         {"screen.xterm-256color", true, false, false},
+      {"screen-256color", false, true, true},  // tmux
+      {"screen", true, true, true},            // tmux started inside GNU screen
+      {"xterm-256color", true, false, true},   // another terminal started inside it
+      {"screen", false, false, true},         {"", true, false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErasesInCurrentBackground(c.term, c.screenSession, c.tmuxSession), c.erases)
+        << c.term << " " << c.screenSession << c.tmuxSession;
+  }
 }
 
 TEST(Capabilities, TheLinuxConsoleIsNotAskedForTheCursorShapeNorTheTerminalName) {
