@@ -415,10 +415,9 @@ TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
   std::size_t before = out.size();
   run.console->HandBack();
   std::string tail = out.substr(before);
-  EXPECT_NE(tail.find("\x1b]4;1;rgb:cdcd/0000/0000\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]4;1;#cdcd00000000\a"), std::string::npos);
   EXPECT_NE(tail.find("\x1b]4;4;#0000ee\a"), std::string::npos);
-  EXPECT_NE(tail.find("\x1b]12;rgb:8080/0000/8080\a\x1b]10;rgb:c5c5/c8c8/c6c6\a"),
-            std::string::npos);
+  EXPECT_NE(tail.find("\x1b]12;#808000008080\a\x1b]10;#c5c5c8c8c6c6\a"), std::string::npos);
   for (int n = 0; n < 16; ++n) {
     bool reported = n == 1 || n == 4;
     EXPECT_EQ(tail.find("\x1b]104;" + std::to_string(n) + "\a") == std::string::npos, reported)
@@ -443,7 +442,7 @@ TEST(Colours, AReportedValueThatIsNoColourIsResetNotSentBack) {
   for (const char* reset : {"\x1b]104;1\a", "\x1b]104;4\a", "\x1b]112;\a"}) {
     EXPECT_NE(tail.find(reset), std::string::npos) << testing::PrintToString(reset);
   }
-  EXPECT_NE(tail.find("\x1b]10;rgb:c5/c8/c6\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]10;#c5c5c8c8c6c6\a"), std::string::npos);
 }
 
 TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBackAsFound) {

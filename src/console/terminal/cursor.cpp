@@ -1,5 +1,6 @@
 #include "console/terminal/cursor.h"
 
+#include "console/sequences/colours.h"
 #include "console/sequences/csi.h"
 #include "console/sequences/dec_modes.h"
 #include "console/sequences/osc.h"
@@ -11,7 +12,7 @@ namespace {
 
 // The colour as reported, or the reset for it.
 std::string GiveBack(OscColour which, const std::optional<std::string>& reported) {
-  if (reported && !reported->empty()) return SetColour(which, *reported);
+  if (reported && !reported->empty()) return SetColour(which, GiveBackValue(*reported));
   return ResetColour(which);
 }
 

@@ -46,7 +46,7 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
   std::string out;
   for (int ansi = 0; ansi < kEntries; ++ansi) {
     const std::optional<std::string>& reported = found.palette[static_cast<std::size_t>(ansi)];
-    out += reported && !reported->empty() ? SetPaletteColour(ansi, *reported)
+    out += reported && !reported->empty() ? SetPaletteColour(ansi, GiveBackValue(*reported))
                                           : ResetPaletteColour(ansi);
   }
   return out;

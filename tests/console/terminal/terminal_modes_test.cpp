@@ -36,7 +36,7 @@ TEST(TerminalModes, TheConsoleModesOnATerminalWithEverything) {
   EXPECT_TRUE(enter.ends_with("\x1b]4;15;rgb:ff/ff/ff\a\x1b[1;24r\x1b[>27u"));
   EXPECT_EQ(modes.EnterAgain(), enter.substr(0, enter.size() - 6));
   EXPECT_EQ(modes.Enter({Mode::kPalette}), "\x1b[?25l\x1b[1;24r\x1b[>27u");
-  std::string leave = "\x1b[?2026l\x1b[<u\x1b[r\x1b[0m\x1b]4;0;rgb:1e1e/1e1e/1e1e\a";
+  std::string leave = "\x1b[?2026l\x1b[<u\x1b[r\x1b[0m\x1b]4;0;#1e1e1e1e1e1e\a";
   for (int n = 1; n < 16; ++n) leave += "\x1b]104;" + std::to_string(n) + "\a";
   EXPECT_EQ(modes.Leave(), leave + "\x1b[?25h");
 }
@@ -47,7 +47,7 @@ TEST(TerminalModes, ThePaletteGoesBackAsReportedAndOnlyTheRestIsReset) {
   found.palette[7] = "";  // reported in a form that cannot be sent back
   found.palette[15] = "#ffffff";
   std::string restore = PaletteRestore(false, found);
-  EXPECT_NE(restore.find("\x1b]4;3;rgb:c4/a0/00\a"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b]4;3;#c4c4a0a00000\a"), std::string::npos);
   EXPECT_NE(restore.find("\x1b]4;15;#ffffff\a"), std::string::npos);
   for (int n : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
     EXPECT_NE(restore.find("\x1b]104;" + std::to_string(n) + "\a"), std::string::npos) << n;
@@ -66,9 +66,36 @@ TEST(TerminalModes, TheCursorColourAndDefaultForegroundGoBackAsFoundOrAreReset) 
   EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]110;\a");
   found.cursor = "rgb:0000/0000/0000";
   found.foreground = "rgb:c5c5/c8c8/c6c6";
-  EXPECT_EQ(CursorColourRestore(found), "\x1b]12;rgb:0000/0000/0000\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]12;#000000000000\a\x1b]10;#c5c5c8c8c6c6\a");
   found.cursor = "";  // reported in a form that cannot be sent back
-  EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]10;#c5c5c8c8c6c6\a");
+}
+
+// Konsole resets an entry set in the "rgb:" form and takes the "#" one: a
+// reported value goes back as "#" with 16 bits a component, the same colour
+// exactly, as "rgb:" scales its digits. A "#" value goes back as it came.
+TEST(TerminalModes, ColoursGoBackInTheSixteenBitHashForm) {
+  const struct {
+    const char* reported;
+    const char* given;
+  } cases[] = {
+      {"rgb:b2b2/1818/1818", "#b2b218181818"},
+      {"rgb:B2B2/1818/1818", "#b2b218181818"},
+      {"rgb:b2/18/18", "#b2b218181818"},
+      {"rgb:a/0/f", "#aaaa0000ffff"},
+      {"rgb:0ff/fff/000", "#0ff1ffff0000"},  // 0x0ff of 0xfff, rounded
+      {"#b21818", "#b21818"},
+      {"#b2b218181818", "#b2b218181818"},
+  };
+  for (const auto& c : cases) {
+    ReportedColours found;
+    found.palette[1] = found.cursor = c.reported;
+    EXPECT_NE(PaletteRestore(false, found).find(std::string("\x1b]4;1;") + c.given + "\a"),
+              std::string::npos)
+        << c.reported;
+    EXPECT_TRUE(CursorColourRestore(found).starts_with(std::string("\x1b]12;") + c.given + "\a"))
+        << c.reported;
+  }
 }
 
 // Whether every OSC in `bytes` has a parameter after its code. mlterm takes
@@ -174,7 +201,7 @@ TEST(TerminalSession, TheCursorLooksGoBackOnEveryEndFromTheFrameThatChangedThem)
   EXPECT_EQ(terminal.leave_.find("\x1b]112;"), std::string::npos);
   screen.cursorVisible = true;
   session.Present(screen, false);
-  const std::string given = "\x1b[?25h\x1b]12;rgb:8080/0000/8080\a\x1b]110;\a\x1b[6 q";
+  const std::string given = "\x1b[?25h\x1b]12;#808000008080\a\x1b]110;\a\x1b[6 q";
   EXPECT_NE(terminal.leave_.find(given), std::string::npos)
       << testing::PrintToString(terminal.leave_);
   session.HandBack(screen);
