@@ -429,10 +429,9 @@ TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
   std::size_t before = out.size();
   run.console->HandBack();
   std::string tail = out.substr(before);
-  EXPECT_NE(tail.find("\x1b]4;1;rgb:cdcd/0000/0000\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]4;1;#cdcd00000000\a"), std::string::npos);
   EXPECT_NE(tail.find("\x1b]4;4;#0000ee\a"), std::string::npos);
-  EXPECT_NE(tail.find("\x1b]12;rgb:8080/0000/8080\a\x1b]10;rgb:c5c5/c8c8/c6c6\a"),
-            std::string::npos);
+  EXPECT_NE(tail.find("\x1b]12;#808000008080\a\x1b]10;#c5c5c8c8c6c6\a"), std::string::npos);
   for (int n = 0; n < 16; ++n) {
     bool reported = n == 1 || n == 4;
     EXPECT_EQ(tail.find("\x1b]104;" + std::to_string(n) + "\a") == std::string::npos, reported)
@@ -457,7 +456,7 @@ TEST(Colours, AReportedValueThatIsNoColourIsResetNotSentBack) {
   for (const char* reset : {"\x1b]104;1\a", "\x1b]104;4\a", "\x1b]112;\a"}) {
     EXPECT_NE(tail.find(reset), std::string::npos) << testing::PrintToString(reset);
   }
-  EXPECT_NE(tail.find("\x1b]10;rgb:c5/c8/c6\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]10;#c5c5c8c8c6c6\a"), std::string::npos);
 }
 
 // Whether `bytes` give palette entry `n` back as `value` (none: reset it).
@@ -481,16 +480,16 @@ TEST(Colours, AFirstReportIsTheUsersUnlessItIsExactlyOurs) {
     std::string first, second;
     std::optional<std::string> red;  // entry 1 at the end
   } cases[] = {
-      {"answers as it reads", user, ours, "rgb:cdcd/0000/0000"},
+      {"answers as it reads", user, ours, "#cdcd00000000"},
       {"answers once it has read everything", ours, ours, std::nullopt},
       {"answers only the read-back", ours, "", std::nullopt},
-      {"keeps the user's palette", user, user, "rgb:cdcd/0000/0000"},
+      {"keeps the user's palette", user, user, "#cdcd00000000"},
   };
   for (const auto& c : cases) {
     OwnConsole run(Interactive(), c.first, c.second);
     std::string tail = run.HandBack();
     EXPECT_TRUE(GivesBack(tail, 1, c.red)) << c.terminal;
-    EXPECT_EQ(tail.find("\x1b]4;1;rgb:aaaa/0000/0000"), std::string::npos) << c.terminal;
+    EXPECT_EQ(tail.find("\x1b]4;1;#aaaa00000000"), std::string::npos) << c.terminal;
   }
 }
 
@@ -509,8 +508,8 @@ TEST(Colours, ATerminalThatAnswersOnceAllIsReadGetsOursOnlyAfterItsAnswers) {
   EXPECT_NE(out.find("\x1b]4;1;?\a", ours), std::string::npos);  // then read back
   EXPECT_EQ(run.Frame().find("38;2"), std::string::npos);        // ours took
   std::string tail = run.HandBack();
-  EXPECT_TRUE(GivesBack(tail, 1, "rgb:cdcd/0000/0000"));
-  EXPECT_TRUE(GivesBack(tail, 4, "rgb:0000/0000/aaaa"));
+  EXPECT_TRUE(GivesBack(tail, 1, "#cdcd00000000"));
+  EXPECT_TRUE(GivesBack(tail, 4, "#00000000aaaa"));
 }
 
 TEST(SlowLink, TheFirstFrameGoesOutBeforeAnyAnswerComes) {
@@ -531,7 +530,7 @@ TEST(SlowLink, ColoursReportedLateComeBackExactlyAtTheEnd) {
   EXPECT_EQ(AskLine("Q"), "ok");  // the answers are never typed
   EXPECT_GE(run.terminal.Now(), run.started + std::chrono::milliseconds{400});
   std::string tail = run.HandBack();
-  EXPECT_TRUE(GivesBack(tail, 1, "rgb:cdcd/0000/0000"));
+  EXPECT_TRUE(GivesBack(tail, 1, "#cdcd00000000"));
   EXPECT_TRUE(GivesBack(tail, 4, "#0000ee"));
   EXPECT_TRUE(GivesBack(tail, 2, std::nullopt));
 }
@@ -542,7 +541,7 @@ TEST(SlowLink, AShortRunWaitsAtTheEndForTheAnswersOnTheirWay) {
   PutText("x");
   std::string tail = run.HandBack();
   EXPECT_EQ(run.terminal.Unread(), 0u);  // nothing left for the shell to read
-  EXPECT_TRUE(GivesBack(tail, 1, "rgb:cdcd/0000/0000"));
+  EXPECT_TRUE(GivesBack(tail, 1, "#cdcd00000000"));
 }
 
 TEST(SlowLink, TheEndWaitsForAnswersOnlyWhileTheyMayStillCome) {

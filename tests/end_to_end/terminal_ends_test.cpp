@@ -65,6 +65,12 @@ TEST_P(Signals, RestoreTheTerminalAndDieByTheSameSignal) {
   EXPECT_EQ(status->code, GetParam());
   ExpectRestored(25);  // below the chooser, which stays on view
   EXPECT_TRUE(kChooserReady(session->Screen()));
+  // The prompt's row, below what was drawn, is the terminal's own again,
+  // not the palette black of the first clear.
+  for (int column : {1, 40, 80}) {
+    EXPECT_EQ(session->Screen().At(25, column).bg, -1) << column;
+    EXPECT_EQ(session->Screen().At(25, column).fg, -1) << column;
+  }
 }
 
 // Every signal whose default action ends the process.

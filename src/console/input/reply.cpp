@@ -51,6 +51,13 @@ Reply StatusString(std::string_view body) {
   return reply;
 }
 
+// DCS > | name(version): XTVERSION's answer, the name as it came.
+Reply TerminalName(std::string_view body) {
+  constexpr std::string_view kName = ">|";
+  if (!body.starts_with(kName) || body.size() == kName.size()) return Other();
+  return Reply{ReplyKind::kTerminalName, {}, std::string(body.substr(kName.size()))};
+}
+
 // OSC 4;n;value, OSC 10;value, OSC 12;value. The value is taken as it
 // came: whether it names a colour is for the reader to judge.
 Reply Colour(std::string_view body) {
@@ -86,7 +93,7 @@ Reply ControlSequenceReply(std::string_view params, std::string_view intermediat
 }
 
 Reply StringReply(char introducer, std::string_view body) {
-  if (introducer == 'P') return StatusString(body);
+  if (introducer == 'P') return body.starts_with('>') ? TerminalName(body) : StatusString(body);
   if (introducer == ']') return Colour(body);
   return Other();
 }

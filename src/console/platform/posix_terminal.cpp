@@ -54,6 +54,8 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   const char* term = std::getenv("TERM");
   info_.linuxConsole = term && std::strcmp(term, "linux") == 0;
   info_.answersOnceAllRead = AnswersOnceAllRead(term);
+  info_.backColourErase = ErasesInCurrentBackground(term ? term : "", std::getenv("STY") != nullptr,
+                                                    std::getenv("TMUX") != nullptr);
   info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
   info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
   winsize size{};

@@ -41,6 +41,12 @@ bool RowChanged(const Screen& wanted, const Display& display, int r) {
                      kColumns * sizeof(Cell)) != 0;
 }
 
+// A cursor down from within the scroll region (rows 1-24) stops at its
+// bottom margin.
+bool CrossesBottomMargin(int from, int to) {
+  return from <= kTextAreaRows && to > kTextAreaRows;
+}
+
 class Painter {
  public:
   Painter(const Screen& wanted, Display& display, const RenderOptions& options, std::string& out)
@@ -50,9 +56,17 @@ class Painter {
     const Damage& changes = wanted_.Changes();
     if (changes.Clears() == display_.clears) return;
     Cell blank = changes.ClearCell();
-    SetPen(PenOf(blank));
-    out_ += kEraseScreen;  // also blanks whatever lies beside the 80 x 25 screen
-    display_.cells.fill(blank);
+    if (ErasesIn(PenOf(blank))) {
+      SetPen(PenOf(blank));
+      out_ += kEraseScreen;  // also blanks whatever lies beside the 80 x 25 screen
+      display_.cells.fill(blank);
+    } else {
+      // Blanks in the terminal's colours: every cell is written.
+      out_ += kEraseScreen;
+      Cell unknown;
+      unknown.foreign = true;
+      display_.cells.fill(unknown);
+    }
     display_.clears = changes.Clears();
     display_.scrolls = changes.Scrolls();
   }
@@ -66,7 +80,7 @@ class Painter {
     auto row = [this](int r) { return display_.cells.begin() + CellIndex(r, 1); };
     std::copy(row(static_cast<int>(n) + 1), row(kTextAreaRows + 1), row(1));
     Cell blank;
-    if (display_.pen) {
+    if (display_.pen && ErasesIn(*display_.pen)) {
       blank = WithPen(' ', *display_.pen);
     } else {
       blank.foreign = true;
@@ -106,6 +120,13 @@ class Painter {
 
  private:
   Cell& Shown(int r, int c) { return display_.cells[CellIndex(r, c)]; }
+
+  // Whether blanks erased in `pen` look like it: always where the terminal
+  // erases in the current background, else only in its default colours.
+  bool ErasesIn(const Pen& pen) const {
+    return options_.backColourErase ||
+           (options_.colours.defaultColours && pen.fg == kPcGrey && pen.bg == kPcBlack);
+  }
   RowView ShownRow(int r) const { return RowView(&display_.cells[CellIndex(r, 1)], kColumns); }
 
   void PaintRow(int r) {
@@ -151,7 +172,10 @@ class Painter {
   // Only on a terminal exactly as wide as the screen: on a wider one a shift
   // would move cells beyond column 80 in or out.
   bool ShiftRow(int r, int first, int last) {
-    if (options_.terminalColumns != kColumns || !display_.pen) return false;
+    // The blanks a shift brings in would not take the pen's colour either.
+    if (options_.terminalColumns != kColumns || !display_.pen || !options_.backColourErase) {
+      return false;
+    }
     std::optional<RowShift> best =
         ChooseShift(wanted_.Row(r), ShownRow(r), first, last, *display_.pen, options_.utf8);
     if (!best) return false;
@@ -199,7 +223,7 @@ class Painter {
   // command instead of writing them; 0 if there is none.
   int BlankRun(int r, int c) {
     const Cell& want = wanted_.At(r, c);
-    if (want.ch != ' ' || want.blink) return 0;
+    if (want.ch != ' ' || want.blink || !ErasesIn(PenOf(want))) return 0;
     int run = 0;
     int changed = 0;
     while (c + run <= kColumns && SameCell(wanted_.At(r, c + run), want)) {
@@ -275,7 +299,7 @@ class Painter {
         consider(Motion::kBack, CsiLength(from - c));
         if (c > 1) consider(Motion::kReturnForward, 1 + CsiLength(c - 1));
       }
-    } else if (from == c && display_.row > 0) {
+    } else if (from == c && display_.row > 0 && !CrossesBottomMargin(display_.row, r)) {
       consider(display_.row < r ? Motion::kDown : Motion::kUp,
                CsiLength(display_.row < r ? r - display_.row : display_.row - r));
     }
@@ -315,7 +339,9 @@ class Painter {
 
   void SetPen(Pen pen) {
     if (display_.pen == pen) return;
-    AppendSgr(out_, display_.pen, pen, options_.colours);
+    ColourStyle style = options_.colours;
+    style.brightIsBold = options_.linuxConsole;
+    AppendSgr(out_, display_.pen, pen, style);
     display_.pen = pen;
   }
 

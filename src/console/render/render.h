@@ -16,13 +16,16 @@ namespace colordemo {
 
 struct RenderOptions {
   bool utf8 = true;
-  bool linuxConsole = false;  // cursor shapes differ there
+  bool linuxConsole = false;  // cursor shapes and bright colours differ there
   int terminalColumns = kColumns;
   int terminalRows = kRows;  // 24: row 25 is kept in the model only
   ColourStyle colours;
   // The cursor, where shown, takes a colour that shows on the cell under it
   // (as the cursor's colour and the default foreground).
   bool cursorColour = false;
+  // Erases take the current background: where not, blanks in a colour are
+  // written, and nothing is scrolled, inserted or deleted.
+  bool backColourErase = true;
 };
 
 // What the terminal is known to show. Unknown cells are marked foreign.

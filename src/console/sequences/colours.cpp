@@ -37,6 +37,19 @@ std::optional<std::uint8_t> HighBits(std::string_view digits) {
   return static_cast<std::uint8_t>(HexDigit(padded[0]) * 16 + HexDigit(padded[1]));
 }
 
+// One "rgb:" component of one to four hex digits, scaled to 16 bits.
+std::optional<unsigned> Component16(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return std::nullopt;
+  unsigned value = 0;
+  for (char c : digits) {
+    int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(d);
+  }
+  unsigned top = (1u << (4 * digits.size())) - 1;
+  return (value * 0xffffu + top / 2) / top;
+}
+
 }  // namespace
 
 char HexDigitFor(int value) {
@@ -87,6 +100,22 @@ std::optional<Rgb> ParseColourValue(std::string_view value) {
   }
   if (!r || !g || !b) return std::nullopt;
   return Rgb{*r, *g, *b};
+}
+
+std::string GiveBackValue(std::string_view reported) {
+  if (!reported.starts_with("rgb:")) return std::string(reported);
+  std::string_view rest = reported.substr(4);
+  std::string out = "#";
+  for (int i = 0; i < 3; ++i) {
+    std::size_t slash = rest.find('/');
+    if ((i < 2) == (slash == std::string_view::npos)) return std::string(reported);
+    std::optional<unsigned> value = Component16(rest.substr(0, slash));
+    if (!value) return std::string(reported);
+    for (int shift = 12; shift >= 0; shift -= 4)
+      out += HexDigitFor(static_cast<int>(*value >> shift));
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  return out;
 }
 
 bool SendableColour(std::string_view value) {

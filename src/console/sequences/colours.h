@@ -52,6 +52,12 @@ void AppendRgbValue(std::string& out, Rgb colour);
 // component, or "#" with one to four per component; none for anything else.
 std::optional<Rgb> ParseColourValue(std::string_view value);
 
+// A reported value in the form every terminal takes back as the same
+// colour: "rgb:" becomes "#rrrrggggbbbb", each component scaled to 16 bits
+// as "rgb:" scales its digits (exact for one, two and four). Konsole resets
+// an entry set in the "rgb:" form. Anything else as it came.
+std::string GiveBackValue(std::string_view reported);
+
 // Whether a reported colour value can be sent back as it came: printable,
 // without the separators of the sequence it goes into, not overlong.
 bool SendableColour(std::string_view value);

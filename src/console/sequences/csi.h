@@ -35,6 +35,7 @@ inline constexpr std::string_view kCursorHome = "\x1b[H";
 
 inline constexpr std::string_view kEraseScreen = "\x1b[2J";
 inline constexpr std::string_view kEraseToEndOfLine = "\x1b[K";
+inline constexpr std::string_view kEraseBelow = "\x1b[J";
 
 // DECSTBM: only rows top-bottom scroll. Sends the cursor home.
 std::string ScrollRegion(int top, int bottom);

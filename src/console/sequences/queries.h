@@ -22,6 +22,10 @@ inline constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
 //   DCS $ q SP q ST  ->  DCS 1 $ r Ps SP q ST  (DCS 0 $ r ST: not known)
 inline constexpr std::string_view kCursorShapeQuery = "\x1bP$q q\x1b\\";
 
+// XTVERSION, the terminal's name and version.
+//   CSI > 0 q  ->  DCS > | name(version) ST
+inline constexpr std::string_view kTerminalNameQuery = "\x1b[>0q";
+
 // DA1, the primary device attributes. Every terminal answers it, and in
 // order, so its reply comes after those to everything asked before it.
 //   CSI c  ->  CSI ? Ps ; ... c

@@ -10,6 +10,8 @@ namespace {
 constexpr int kPcGrey = 7, kPcBlack = 0;
 
 constexpr int kResetAll = 0;
+constexpr int kNotBold = 22;
+constexpr int kFirstBright = 8;
 constexpr int kBlink = 5, kSteady = 25;
 constexpr int kDefaultForeground = 39, kDefaultBackground = 49;
 // 38;2;r;g;b and 48;2;r;g;b.
@@ -52,6 +54,9 @@ void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to, const C
   bool defaultFg = style.defaultColours && to.fg == kPcGrey;
   bool defaultBg = style.defaultColours && to.bg == kPcBlack;
   if (!from) sgr.Add(kResetAll);
+  if (style.brightIsBold && from && from->fg >= kFirstBright && to.fg < kFirstBright) {
+    sgr.Add(kNotBold);
+  }
   if (from ? from->fg != to.fg : !defaultFg) {
     if (defaultFg) {
       sgr.Add(kDefaultForeground);

@@ -22,6 +22,9 @@ struct ColourStyle {
   bool defaultColours = false;
   // The palette did not take: the PC colours go as 24-bit colour instead.
   bool directColour = false;
+  // Bright foregrounds (90-97) are bold ones, and 30-37 and 39 leave the
+  // bold on (the Linux console): a dark one after a bright one ends it.
+  bool brightIsBold = false;
 };
 
 // Back to the terminal's default colours, no blink.

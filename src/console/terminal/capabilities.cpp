@@ -55,6 +55,7 @@ constexpr Taking kTakings[] = {
      [](Capabilities& c, const Reply& r) {
        if (!r.text.empty()) c.cursorShape = r.text;
      }},
+    {ReplyKind::kTerminalName, [](Capabilities& c, const Reply& r) { c.terminalName = r.text; }},
     {ReplyKind::kColour, TakeColour},
 };
 

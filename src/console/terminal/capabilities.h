@@ -28,9 +28,10 @@ struct Capabilities {
   std::optional<std::pair<int, int>> cursor;  // row, column
   bool kittyKeyboard = false;
   bool synchronizedOutput = false;
-  std::optional<std::string> cursorShape;  // the DECSCUSR number as reported
+  std::optional<std::string> cursorShape;   // the DECSCUSR number as reported
+  std::optional<std::string> terminalName;  // the XTVERSION answer, e.g. "kitty(0.26.5)"
   // The first report of each colour, asked before ours were set: the
-  // user's, but for a palette entry that is exactly ours (Palette).
+  // user's, but for a palette entry that is exactly ours (TerminalPalette).
   ReportedColours found;
   ReportedColours readBack;  // the second, asked once ours were set: what took
 

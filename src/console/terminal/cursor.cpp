@@ -1,5 +1,6 @@
 #include "console/terminal/cursor.h"
 
+#include "console/sequences/colours.h"
 #include "console/sequences/csi.h"
 #include "console/sequences/dec_modes.h"
 #include "console/sequences/osc.h"
@@ -11,8 +12,13 @@ namespace {
 
 // The colour as reported, or the reset for it.
 std::string GiveBack(OscColour which, const std::optional<std::string>& reported) {
-  if (reported && !reported->empty()) return SetColour(which, *reported);
+  if (reported && !reported->empty()) return SetColour(which, GiveBackValue(*reported));
   return ResetColour(which);
+}
+
+// kitty answers XTVERSION with "kitty(version)".
+bool IsKitty(const std::optional<std::string>& terminalName) {
+  return terminalName && (*terminalName == "kitty" || terminalName->starts_with("kitty("));
 }
 
 }  // namespace
@@ -27,15 +33,18 @@ std::string CursorColourRestore(const ReportedColours& found) {
          GiveBack(OscColour::kForeground, found.foreground);
 }
 
-std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported) {
+std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& terminalName,
+                               const std::optional<std::string>& reported) {
   if (linuxConsole) return LinuxCursor(kLinuxCursorDefault);
-  // 0 and 1 are both a blinking block, but kitty reports its own shape,
-  // whatever it is set to, as 1 and gives it back for 0, and reports a
-  // blinking block set as 1 as 0. Elsewhere 0 is the same blinking block as
-  // 1 (xterm, mlterm) or the terminal's own shape, reported as itself (foot).
   if (!reported) return CursorShape(kShapeDefault);
-  if (*reported == "0") return CursorShape(kShapeBlinkingBlock);
-  if (*reported == "1") return CursorShape(kShapeDefault);
+  // kitty reports its own shape, whatever it is set to, as 1 and gives it
+  // back for 0, and reports a blinking block set as 1 as 0. Elsewhere the
+  // answer is the shape to set: VTE reports its own shape, whichever it
+  // is, as 0, and 0 gives it back.
+  if (IsKitty(terminalName)) {
+    if (*reported == "0") return CursorShape(kShapeBlinkingBlock);
+    if (*reported == "1") return CursorShape(kShapeDefault);
+  }
   return CursorShapeAsReported(*reported);
 }
 
@@ -45,8 +54,9 @@ void HideCursor(TerminalModes& modes) {
 }
 
 void CursorLooks::Reported(const Capabilities& capabilities, TerminalModes& modes) {
-  if (capabilities.cursorShape != shape_) {
+  if (capabilities.cursorShape != shape_ || capabilities.terminalName != terminalName_) {
     shape_ = capabilities.cursorShape;
+    terminalName_ = capabilities.terminalName;
     if (shapeChanged_) RegisterShape(modes);
   }
   if (capabilities.found.cursor != found_.cursor ||
@@ -70,7 +80,7 @@ void CursorLooks::Drawn(CursorChanges changes, TerminalModes& modes) {
 }
 
 void CursorLooks::RegisterShape(TerminalModes& modes) const {
-  modes.Set(Mode::kCursorShape, "", CursorShapeRestore(linuxConsole_, shape_));
+  modes.Set(Mode::kCursorShape, "", CursorShapeRestore(linuxConsole_, terminalName_, shape_));
 }
 
 void CursorLooks::RegisterColour(TerminalModes& modes) const {

@@ -21,8 +21,10 @@ void AppendCursorColourQueries(std::string& out);
 // terminal's own.
 std::string CursorColourRestore(const ReportedColours& found);
 
-// Gives the terminal the cursor shape it had (its own when unknown).
-std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& reported);
+// Gives the terminal the cursor shape it had (its own when unknown), in the
+// terms of the terminal that `terminalName` (its XTVERSION answer) names.
+std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& terminalName,
+                               const std::optional<std::string>& reported);
 
 // No cursor while the console draws, until a frame shows it.
 void HideCursor(TerminalModes& modes);
@@ -48,6 +50,7 @@ class CursorLooks {
 
   bool linuxConsole_;
   std::optional<std::string> shape_;
+  std::optional<std::string> terminalName_;
   ReportedColours found_;
   bool shapeChanged_ = false;
   bool colourChanged_ = false;

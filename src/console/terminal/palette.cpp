@@ -65,7 +65,7 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
   std::string out;
   for (int ansi = 0; ansi < kEntries; ++ansi) {
     const std::optional<std::string>& reported = found.palette[static_cast<std::size_t>(ansi)];
-    out += reported && !reported->empty() ? SetPaletteColour(ansi, *reported)
+    out += reported && !reported->empty() ? SetPaletteColour(ansi, GiveBackValue(*reported))
                                           : ResetPaletteColour(ansi);
   }
   return out;
@@ -93,6 +93,10 @@ std::string TerminalPalette::SetOnceAnswered(const Capabilities& capabilities,
 }
 
 void TerminalPalette::Register(TerminalModes& modes) const {
+  // The Linux console's default palette is the PC's. It cannot report the
+  // palette it has, and its reset goes back to the default, so one the user
+  // set would be lost: what it has is left as it is.
+  if (linuxConsole_) return;
   // Nothing of ours to take back until ours went out.
   if (setting_ == PaletteSetting::kNone || (setting_ == PaletteSetting::kOnceAnswered && !sent_))
     return;

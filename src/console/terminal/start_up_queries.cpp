@@ -11,6 +11,7 @@ std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck) {
   queries += kKeyboardFlagsQuery;
   if (!linuxConsole) {
     queries += kCursorShapeQuery;
+    queries += kTerminalNameQuery;  // how to read the shape's answer
     AppendPaletteQueries(queries);
     AppendCursorColourQueries(queries);
   }

@@ -19,12 +19,22 @@ struct TerminalInfo {
   // The terminal answers colour queries only once it has read all it was
   // sent: colours set in the same write would come back as the user's.
   bool answersOnceAllRead = false;
+  // Erases in the current background colour (GNU screen erases in the
+  // default one).
+  bool backColourErase = true;
   int rows = 25;
   int columns = 80;
 
   // Queries and the "Hit any key" steps need a terminal on both sides.
   bool Interactive() const { return inputIsTerminal && outputIsTerminal; }
 };
+
+// Whether the terminal erases in the current background, by its TERM and
+// whether STY (GNU screen's session) and TMUX are set: GNU screen does not;
+// tmux, which may use TERM=screen* as well, does.
+inline bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool tmuxSession) {
+  return !(screenSession && !tmuxSession && term.starts_with("screen"));
+}
 
 enum class ReadStatus { kData, kNothing, kClosed };
 

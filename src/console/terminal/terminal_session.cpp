@@ -27,6 +27,12 @@ bool Blank(const Cell& cell) {
   return cell.ch == ' ' || cell.ch == 0 || cell.ch == 255;
 }
 
+// The rows from `row` down to the bottom in the terminal's default colours:
+// they show the palette black of the first clear, a bar on a light theme.
+std::string EraseFrom(int row) {
+  return std::string(kSgrReset) + CursorPositionInFull(row, 1) + std::string(kEraseBelow);
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& options)
@@ -34,7 +40,8 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
       info_(terminal.Info()),
       options_(options),
       cursor_(info_.linuxConsole),
-      renderOptions_{info_.utf8, info_.linuxConsole, info_.columns, info_.rows, {}, false},
+      renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
+                     false,      info_.backColourErase},
       palette_(info_.linuxConsole, !options.setPalette        ? PaletteSetting::kNone
                                    : info_.answersOnceAllRead ? PaletteSetting::kOnceAnswered
                                                               : PaletteSetting::kWithQueries) {}
@@ -183,12 +190,19 @@ int TerminalSession::PromptRow(const Screen& screen) {
 void TerminalSession::PlacePrompt(const Screen& screen) {
   // A screen restored brings the cursor back with it.
   if (options_.restoreScreen) return;
-  // The prompt goes below what the frames drew, as they drew it.
+  // The prompt goes below what the frames drew, as they drew it. The rows
+  // below what was drawn are given the default colours first; where the
+  // shell's output may still show, only from the prompt's row down.
   int row = PromptRow(screen);
-  if (row == promptRow_ && info_.rows == promptRows_) return;
+  int erased = tooSmall_                                ? 0
+               : screen.Changes().MayHaveForeignCells() ? row
+                                                        : LastDrawnRow(screen) + 1;
+  if (row == promptRow_ && info_.rows == promptRows_ && erased == erasedFrom_) return;
   promptRow_ = row;
   promptRows_ = info_.rows;
-  modes_.Set(Mode::kPromptRow, "", PromptPlacement(row, info_.rows));
+  erasedFrom_ = erased;
+  std::string leave = erased >= 1 && erased <= info_.rows ? EraseFrom(erased) : std::string();
+  modes_.Set(Mode::kPromptRow, "", leave + PromptPlacement(row, info_.rows));
 }
 
 void TerminalSession::PassModesOn() {

@@ -78,6 +78,7 @@ class TerminalSession {
   // Where the shell's prompt goes as the leave bytes stand, and the rows
   // they were made for.
   int promptRow_ = 0, promptRows_ = 0;
+  int erasedFrom_ = 0;        // the first row the leave bytes erase; 0: none
   int adoptedPromptRow_ = 1;  // below the terminal's cursor at the start
   // Which rows hold something drawn, as of the row versions noted.
   std::array<bool, kRows> rowDrawn_{};

@@ -242,6 +242,11 @@ TEST(Keys, RepliesAreReadIntoTheirKindNumbersAndText) {
       {"\x1bP1$r q\x1b\\", {K::kStatusString, {}, {}}},
       {"\x1bP1$r123 q\x1b\\", {K::kStatusString, {}, {}}},
       {"\x1bP0$r\x1b\\", {K::kOther, {}, {}}},  // the request was not understood
+      {"\x1bP>|kitty(0.26.5)\x1b\\", {K::kTerminalName, {}, "kitty(0.26.5)"}},
+      {"\x1bP>|XTerm(379)\x1b\\", {K::kTerminalName, {}, "XTerm(379)"}},
+      {"\x1bP>|tmux 3.3a\x1b\\", {K::kTerminalName, {}, "tmux 3.3a"}},
+      {"\x1bP>|\x1b\\", {K::kOther, {}, {}}},  // no name: says nothing
+      {"\x1bP>kitty\x1b\\", {K::kOther, {}, {}}},
       {"\x1b]4;9;rgb:5555/5555/ffff\a", {K::kColour, {4, 9}, "rgb:5555/5555/ffff"}},
       {"\x1b]4;15;#ffffff\x1b\\", {K::kColour, {4, 15}, "#ffffff"}},
       {"\x1b]10;rgb:c5/c8/c6\a", {K::kColour, {10, 0}, "rgb:c5/c8/c6"}},

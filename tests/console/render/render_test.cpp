@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 
 #include "support/emulator.h"
 
@@ -140,6 +141,35 @@ TEST_F(RenderBytes, AFrameMovedSidewaysIsShiftedNotRewritten) {
   EXPECT_EQ(Frame().find("\x1b[4@"), std::string::npos);
 }
 
+// The chooser's samples row by row: black text after bright green on red.
+TEST_F(RenderBytes, OnTheLinuxConsoleADarkForegroundAfterABrightOneEndsTheBold) {
+  screen.Locate(2, 1);
+  screen.SetColor(10, 4);
+  screen.PutText("Txt ");
+  screen.SetColor(0, 0);
+  screen.PutText("Txt ");
+  screen.SetColor(1, 0);
+  screen.PutText("Txt");
+  const Display before = display;
+  EXPECT_EQ(Frame(), "\x1b[2H\x1b[92;41mTxt \x1b[30;40mTxt \x1b[34mTxt");
+  display = before;
+  options.linuxConsole = true;
+  EXPECT_EQ(Frame(), "\x1b[2H\x1b[92;41mTxt \x1b[22;30;40mTxt \x1b[34mTxt");
+}
+
+// A cursor down stops at the scroll region's bottom margin, row 24: row 25
+// is reached by position.
+TEST_F(RenderBytes, RowTwentyFiveIsNeverReachedByACursorDown) {
+  screen.Set(23, 5, Cell{'a', 7, 0});
+  screen.Set(24, 6, Cell{'b', 7, 0});
+  screen.Set(25, 7, Cell{'c', 7, 0});
+  EXPECT_EQ(Frame(), "\x1b[23;5Ha\x1b[Bb\x1b[25;7Hc");
+  screen.Set(25, 1, Cell{'d', 7, 0});
+  screen.Set(25, 2, Cell{'e', 7, 0});
+  screen.Set(24, 2, Cell{'f', 7, 0});
+  EXPECT_EQ(Frame(), "\x1b[24;2Hf\x1b[25Hde");
+}
+
 TEST_F(RenderBytes, TheCursorIsShownOnlyWhenAsked) {
   screen.Locate(4, 9);
   screen.cursorVisible = true;
@@ -170,6 +200,14 @@ TEST(Render, ColourStylesOfTheSgr) {
       {{false, true}, kYellowOnBlue, kBrownOnGrey, "\x1b[38;2;170;85;0;48;2;170;170;170;5m"},
       {{true, true}, kYellowOnBlue, kGreyOnBlack, "\x1b[39;49m"},
       {{true, true}, std::nullopt, Pen{7, 1}, "\x1b[0;48;2;0;0;170m"},
+      // Where bright foregrounds are bold ones, a dark one after them ends
+      // the bold; after a reset or another dark one there is none to end.
+      {{false, false, true}, kYellowOnBlue, kBrownOnGrey, "\x1b[22;33;47;5m"},
+      {{true, false, true}, kYellowOnBlue, kGreyOnBlack, "\x1b[22;39;49m"},
+      {{false, false, true}, kYellowOnBlue, Pen{14, 0}, "\x1b[40m"},
+      {{false, false, true}, kGreyOnBlack, kYellowOnBlue, "\x1b[93;44m"},
+      {{false, false, true}, kBrownOnGrey, kGreyOnBlack, "\x1b[37;40;25m"},
+      {{false, false, true}, std::nullopt, kBrownOnGrey, "\x1b[0;33;47;5m"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -247,60 +285,104 @@ TEST_F(RenderBytes, OnTwentyFourRowsTheBottomRowIsNotDrawn) {
   EXPECT_NE(Frame().find("\x1b[25Hb"), std::string::npos);
 }
 
+// A terminal that erases, scrolls, inserts and deletes in its default
+// colours, as GNU screen does, from one that takes the current background:
+// each such command runs with the colours reset, then the pen is restored.
+std::string WithoutBackColourErase(const std::string& bytes) {
+  static const std::regex kErasing("\x1b\\[[0-9;]*[JKXS@P]");
+  return std::regex_replace(bytes, kErasing,
+                            "\x1b"
+                            "7\x1b[0m$&\x1b"
+                            "8");
+}
+
+TEST(Render, WithoutBackColourEraseBlanksInAColourAreWritten) {
+  const struct {
+    int column, count;
+    const char* withErase;
+    std::string without;
+  } cases[] = {
+      {1, 80, "\x1b[5H\x1b[44m\x1b[K", "\x1b[5H\x1b[44m" + std::string(80, ' ')},
+      {11, 20, "\x1b[5;11H\x1b[44m\x1b[20X", "\x1b[5;11H\x1b[44m" + std::string(20, ' ')},
+  };
+  for (bool erase : {true, false}) {
+    for (const auto& c : cases) {
+      Screen screen;
+      screen.ClearScreen();
+      Display display;
+      RenderOptions options;
+      options.backColourErase = erase;
+      std::string out;
+      Render(screen, display, options, out);
+      screen.Locate(5, c.column);
+      screen.SetColor(7, 1);
+      screen.PutText(std::string(static_cast<std::size_t>(c.count), ' '));
+      out.clear();
+      Render(screen, display, options, out);
+      EXPECT_EQ(out, erase ? c.withErase : c.without) << erase << " " << c.column;
+    }
+  }
+}
+
 TEST(Render, EmulatorShowsExactlyTheModel) {
-  std::mt19937 random(11);
-  for (int trial = 0; trial < 20; ++trial) {
-    test_support::Emulator emulator;
-    emulator.Feed("\x1b[1;24r");
-    Screen screen;
-    Display display;
-    std::string out;
-    screen.ClearScreen();
-    for (int frame = 0; frame < 30; ++frame) {
-      int operations = 1 + static_cast<int>(random() % 20);
-      for (int i = 0; i < operations; ++i) {
-        switch (random() % 10) {
-          case 0:
-            screen.SetColor(static_cast<int>(random() % 32), static_cast<int>(random() % 16));
-            break;
-          case 1:
-            screen.Locate(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80));
-            break;
-          case 2:
-            screen.PutLine("line");
-            break;
-          case 3:
-            if (random() % 8 == 0) screen.ClearScreen();
-            break;
-          case 4:
-            screen.PutText(std::string(1 + random() % 30, ' '));
-            break;
-          case 5:
-            screen.PutText("\xd5\xcd\xcd\xb8\xb3\xdb\x82");
-            break;
-          default: {
-            std::string text;
-            for (std::size_t n = 1 + random() % 12; n > 0; --n) {
-              text += static_cast<char>('a' + random() % 26);
+  for (bool backColourErase : {true, false}) {
+    std::mt19937 random(11);
+    RenderOptions options;
+    options.backColourErase = backColourErase;
+    for (int trial = 0; trial < 20; ++trial) {
+      test_support::Emulator emulator;
+      emulator.Feed("\x1b[1;24r");
+      Screen screen;
+      Display display;
+      std::string out;
+      screen.ClearScreen();
+      for (int frame = 0; frame < 30; ++frame) {
+        int operations = 1 + static_cast<int>(random() % 20);
+        for (int i = 0; i < operations; ++i) {
+          switch (random() % 10) {
+            case 0:
+              screen.SetColor(static_cast<int>(random() % 32), static_cast<int>(random() % 16));
+              break;
+            case 1:
+              screen.Locate(1 + static_cast<int>(random() % 25),
+                            1 + static_cast<int>(random() % 80));
+              break;
+            case 2:
+              screen.PutLine("line");
+              break;
+            case 3:
+              if (random() % 8 == 0) screen.ClearScreen();
+              break;
+            case 4:
+              screen.PutText(std::string(1 + random() % 30, ' '));
+              break;
+            case 5:
+              screen.PutText("\xd5\xcd\xcd\xb8\xb3\xdb\x82");
+              break;
+            default: {
+              std::string text;
+              for (std::size_t n = 1 + random() % 12; n > 0; --n) {
+                text += static_cast<char>('a' + random() % 26);
+              }
+              screen.PutText(text);
             }
-            screen.PutText(text);
           }
         }
-      }
-      out.clear();
-      Render(screen, display, {}, out);
-      emulator.Feed(out);
-      for (int r = 1; r <= kRows; ++r) {
-        for (int c = 1; c <= kColumns; ++c) {
-          Cell want = screen.At(r, c);
-          Cell got;
-          ASSERT_TRUE(emulator.AsCell(r, c, got)) << r << "," << c;
-          if (want.ch == ' ') {  // a blank's foreground cannot be seen
-            want.fg = got.fg;
-            got.blink = want.blink;
+        out.clear();
+        Render(screen, display, options, out);
+        emulator.Feed(backColourErase ? out : WithoutBackColourErase(out));
+        for (int r = 1; r <= kRows; ++r) {
+          for (int c = 1; c <= kColumns; ++c) {
+            Cell want = screen.At(r, c);
+            Cell got;
+            ASSERT_TRUE(emulator.AsCell(r, c, got)) << r << "," << c;
+            if (want.ch == ' ') {  // a blank's foreground cannot be seen
+              want.fg = got.fg;
+              got.blink = want.blink;
+            }
+            ASSERT_EQ(got, want) << "trial " << trial << " frame " << frame << " at " << r << ","
+                                 << c << " char " << int(want.ch) << " erase " << backColourErase;
           }
-          ASSERT_EQ(got, want) << "trial " << trial << " frame " << frame << " at " << r << "," << c
-                               << " char " << int(want.ch);
         }
       }
     }

@@ -9,6 +9,7 @@
 #include "console/sequences/colours.h"
 #include "console/terminal/palette.h"
 #include "console/terminal/start_up_queries.h"
+#include "console/terminal/terminal.h"
 #include "support/emulator.h"
 
 namespace colordemo {
@@ -22,7 +23,7 @@ void PrintTo(const Capabilities& c, std::ostream* out) {
     *out << "none";
   }
   *out << ", kitty " << c.kittyKeyboard << ", synchronized " << c.synchronizedOutput << ", shape "
-       << c.cursorShape.value_or("none") << "}";
+       << c.cursorShape.value_or("none") << ", name " << c.terminalName.value_or("none") << "}";
 }
 
 namespace {
@@ -40,8 +41,16 @@ Capabilities Read(std::string_view replies) {
 }
 
 Capabilities Expect(std::pair<int, int> cursor, bool kitty, bool synchronized,
-                    std::optional<std::string> shape) {
-  return Capabilities{true, cursor, kitty, synchronized, std::move(shape), {}, {}};
+                    std::optional<std::string> shape,
+                    std::optional<std::string> name = std::nullopt) {
+  Capabilities c;
+  c.answered = true;
+  c.cursor = cursor;
+  c.kittyKeyboard = kitty;
+  c.synchronizedOutput = synchronized;
+  c.cursorShape = std::move(shape);
+  c.terminalName = std::move(name);
+  return c;
 }
 
 struct TerminalCase {
@@ -53,12 +62,17 @@ struct TerminalCase {
 TEST(Capabilities, RepliesOfRealTerminals) {
   const TerminalCase cases[] = {
       {"xterm 379",
-       "\x1b[24;1R\x1bP1$r2 q\x1b\\\x1b[?2026;0$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
-       Expect({24, 1}, false, false, "2")},
-      {"kitty 0.26", "\x1b[3;5R\x1b[?0u\x1bP1$r2 q\x1b\\\x1b[?2026;2$y\x1b[?62;c",
-       Expect({3, 5}, true, true, "2")},
-      {"foot 1.13", "\x1b[10;1R\x1b[?0u\x1bP1$r6 q\x1b\\\x1b[?2026;2$y\x1b[?62;4;22c",
-       Expect({10, 1}, true, true, "6")},
+       "\x1b[24;1R\x1bP1$r2 q\x1b\\\x1bP>|XTerm(379)\x1b\\\x1b[?2026;0$y"
+       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+       Expect({24, 1}, false, false, "2", "XTerm(379)")},
+      {"kitty 0.26",
+       "\x1b[3;5R\x1b[?0u\x1bP1$r1 q\x1b\\\x1bP>|kitty(0.26.5)\x1b\\\x1b[?2026;2$y\x1b[?62;c",
+       Expect({3, 5}, true, true, "1", "kitty(0.26.5)")},
+      {"foot 1.13",
+       "\x1b[10;1R\x1b[?0u\x1bP1$r6 q\x1b\\\x1bP>|foot(1.13.1)\x1b\\\x1b[?2026;2$y"
+       "\x1b[?62;4;22c",
+       Expect({10, 1}, true, true, "6", "foot(1.13.1)")},
+      {"mlterm 3.9", "\x1b[5;1R\x1bP1$r2 q\x1b\\\x1b[?1;2;4;7c", Expect({5, 1}, false, false, "2")},
       {"alacritty 0.11", "\x1b[25;1R\x1b[?6c", Expect({25, 1}, false, false, std::nullopt)},
       {"tmux 3.3", "\x1b[7;1R\x1b[?1;2c", Expect({7, 1}, false, false, std::nullopt)},
       // Later tmux puts " q" ahead of the number as well, and sets the mode.
@@ -176,10 +190,35 @@ TEST(Capabilities, TheColoursAreAskedThenSetThenAskedAgainInOneWrite) {
   EXPECT_EQ(StartUpQueries(true).find("\x1b]"), std::string::npos);
 }
 
-TEST(Capabilities, TheLinuxConsoleIsNotAskedForTheCursorShape) {
-  // It has no DCS: the request would show as text.
+TEST(Capabilities, OnlyGnuScreenIsTakenToEraseInTheDefaultColours) {
+  const struct {
+    const char* term;
+    bool screenSession, tmuxSession, erases;
+  } cases[] = {
+      {"screen", true, false, false},         {"screen.xterm-256color", true, false, false},
+      {"screen-256color", false, true, true},  // tmux
+      {"screen", true, true, true},            // tmux started inside GNU screen
+      {"xterm-256color", true, false, true},   // another terminal started inside it
+      {"screen", false, false, true},         {"", true, false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErasesInCurrentBackground(c.term, c.screenSession, c.tmuxSession), c.erases)
+        << c.term << " " << c.screenSession << c.tmuxSession;
+  }
+}
+
+TEST(Capabilities, TheLinuxConsoleIsNotAskedForTheCursorShapeNorTheTerminalName) {
+  // It has no DCS, and older kernels print the rest of a CSI with ">": the
+  // requests would show as text.
   EXPECT_EQ(StartUpQueries(true).find("\x1bP"), std::string::npos);
+  EXPECT_EQ(StartUpQueries(true).find("\x1b[>"), std::string::npos);
   EXPECT_NE(StartUpQueries(false).find("\x1bP$q q\x1b\\"), std::string::npos);
+  // Asked once, before the attributes request that ends the wait.
+  const std::string queries = StartUpQueries(false);
+  std::size_t name = queries.find("\x1b[>0q");
+  ASSERT_NE(name, std::string::npos);
+  EXPECT_EQ(queries.find("\x1b[>0q", name + 1), std::string::npos);
+  EXPECT_LT(name, queries.rfind("\x1b[c"));
   // Every terminal answers the attributes request: it comes last.
   EXPECT_TRUE(StartUpQueries(true).ends_with("\x1b[c"));
   EXPECT_TRUE(StartUpQueries(false).ends_with("\x1b[c"));

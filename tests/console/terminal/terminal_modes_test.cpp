@@ -6,6 +6,7 @@
 #include "console/terminal/cursor.h"
 #include "console/terminal/palette.h"
 #include "console/terminal/terminal_session.h"
+#include "support/emulator.h"
 #include "support/memory_terminal.h"
 
 namespace colordemo {
@@ -44,7 +45,7 @@ TEST(TerminalModes, TheConsoleModesOnATerminalWithEverything) {
   EXPECT_TRUE(enter.ends_with("\x1b]4;15;rgb:ff/ff/ff\a\x1b[1;24r\x1b[>27u"));
   EXPECT_EQ(modes.EnterAgain(), enter.substr(0, enter.size() - 6));
   EXPECT_EQ(modes.Enter({Mode::kPalette}), "\x1b[?25l\x1b[1;24r\x1b[>27u");
-  std::string leave = "\x1b[?2026l\x1b[<u\x1b[r\x1b[0m\x1b]4;0;rgb:1e1e/1e1e/1e1e\a";
+  std::string leave = "\x1b[?2026l\x1b[<u\x1b[r\x1b[0m\x1b]4;0;#1e1e1e1e1e1e\a";
   for (int n = 1; n < 16; ++n) leave += "\x1b]104;" + std::to_string(n) + "\a";
   EXPECT_EQ(modes.Leave(), leave + "\x1b[?25h");
 }
@@ -55,7 +56,7 @@ TEST(TerminalModes, ThePaletteGoesBackAsReportedAndOnlyTheRestIsReset) {
   found.palette[7] = "";  // reported in a form that cannot be sent back
   found.palette[15] = "#ffffff";
   std::string restore = PaletteRestore(false, found);
-  EXPECT_NE(restore.find("\x1b]4;3;rgb:c4/a0/00\a"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b]4;3;#c4c4a0a00000\a"), std::string::npos);
   EXPECT_NE(restore.find("\x1b]4;15;#ffffff\a"), std::string::npos);
   for (int n : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
     EXPECT_NE(restore.find("\x1b]104;" + std::to_string(n) + "\a"), std::string::npos) << n;
@@ -74,9 +75,36 @@ TEST(TerminalModes, TheCursorColourAndDefaultForegroundGoBackAsFoundOrAreReset) 
   EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]110;\a");
   found.cursor = "rgb:0000/0000/0000";
   found.foreground = "rgb:c5c5/c8c8/c6c6";
-  EXPECT_EQ(CursorColourRestore(found), "\x1b]12;rgb:0000/0000/0000\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]12;#000000000000\a\x1b]10;#c5c5c8c8c6c6\a");
   found.cursor = "";  // reported in a form that cannot be sent back
-  EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]10;rgb:c5c5/c8c8/c6c6\a");
+  EXPECT_EQ(CursorColourRestore(found), "\x1b]112;\a\x1b]10;#c5c5c8c8c6c6\a");
+}
+
+// Konsole resets an entry set in the "rgb:" form and takes the "#" one: a
+// reported value goes back as "#" with 16 bits a component, the same colour
+// exactly, as "rgb:" scales its digits. A "#" value goes back as it came.
+TEST(TerminalModes, ColoursGoBackInTheSixteenBitHashForm) {
+  const struct {
+    const char* reported;
+    const char* given;
+  } cases[] = {
+      {"rgb:b2b2/1818/1818", "#b2b218181818"},
+      {"rgb:B2B2/1818/1818", "#b2b218181818"},
+      {"rgb:b2/18/18", "#b2b218181818"},
+      {"rgb:a/0/f", "#aaaa0000ffff"},
+      {"rgb:0ff/fff/000", "#0ff1ffff0000"},  // 0x0ff of 0xfff, rounded
+      {"#b21818", "#b21818"},
+      {"#b2b218181818", "#b2b218181818"},
+  };
+  for (const auto& c : cases) {
+    ReportedColours found;
+    found.palette[1] = found.cursor = c.reported;
+    EXPECT_NE(PaletteRestore(false, found).find(std::string("\x1b]4;1;") + c.given + "\a"),
+              std::string::npos)
+        << c.reported;
+    EXPECT_TRUE(CursorColourRestore(found).starts_with(std::string("\x1b]12;") + c.given + "\a"))
+        << c.reported;
+  }
 }
 
 // Whether every OSC in `bytes` has a parameter after its code. mlterm takes
@@ -120,34 +148,43 @@ TEST(TerminalModes, ThePromptGoesToTheStartOfItsRowScrollingBelowTheBottom) {
   }
 }
 
-TEST(TerminalModes, TheLinuxConsoleHasItsOwnPaletteSequences) {
+// Its default palette is the PC's, and a reset would throw away one the
+// user set: it is neither set nor reset there.
+TEST(TerminalModes, TheLinuxConsoleKeepsThePaletteItHas) {
   TerminalModes modes = ModesWithPalette(true, Capabilities{});
-  std::string enter = modes.Enter();
-  EXPECT_TRUE(enter.starts_with("\x1b[?25l\x1b]P0000000\x1b]P1aa0000\x1b]P200aa00"));
-  EXPECT_NE(enter.find("\x1b]Pfffffff\x1b[1;24r"), std::string::npos);
-  EXPECT_EQ(enter.find("\x1b]4"), std::string::npos);
-  EXPECT_EQ(enter.find("\x1b]1"), std::string::npos);  // no default colours there
-  EXPECT_EQ(modes.Leave(), "\x1b[r\x1b[0m\x1b]R\x1b[?25h");
+  EXPECT_EQ(modes.Enter(), "\x1b[?25l\x1b[1;24r");
+  EXPECT_EQ(modes.Leave(), "\x1b[r\x1b[0m\x1b[?25h");
 }
 
 TEST(TerminalModes, TheCursorShapeGoesBackAsFound) {
+  const std::optional<std::string> kKitty = "kitty(0.26.5)", kXterm = "XTerm(379)",
+                                   kNone = std::nullopt;
   const struct {
     bool linuxConsole;
-    std::optional<std::string> reported;
+    std::optional<std::string> name, reported;
     const char* bytes;
   } cases[] = {
-      {false, "4", "\x1b[4 q"},
-      {false, "2", "\x1b[2 q"},
+      {false, kXterm, "4", "\x1b[4 q"},
+      {false, kXterm, "2", "\x1b[2 q"},
+      {false, kXterm, "1", "\x1b[1 q"},
+      {false, kKitty, "2", "\x1b[2 q"},
       // kitty reports its own shape, whatever it is set to, as 1, and a
       // blinking block set by a program as 0.
-      {false, "1", "\x1b[0 q"},
-      {false, "0", "\x1b[1 q"},
-      {false, std::nullopt, "\x1b[0 q"},
-      {true, "4", "\x1b[?0c"},
+      {false, kKitty, "1", "\x1b[0 q"},
+      {false, kKitty, "0", "\x1b[1 q"},
+      {false, "kitty", "1", "\x1b[0 q"},
+      // Elsewhere a 0 is the terminal's own shape (VTE's, whichever it is).
+      {false, kNone, "0", "\x1b[0 q"},
+      {false, "kittyish(1.0)", "0", "\x1b[0 q"},
+      {false, kNone, "1", "\x1b[1 q"},
+      {false, kKitty, kNone, "\x1b[0 q"},
+      {false, kNone, kNone, "\x1b[0 q"},
+      {true, kNone, "4", "\x1b[?0c"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CursorShapeRestore(c.linuxConsole, c.reported), c.bytes)
-        << c.linuxConsole << " " << c.reported.value_or("none");
+    EXPECT_EQ(CursorShapeRestore(c.linuxConsole, c.name, c.reported), c.bytes)
+        << c.linuxConsole << " " << c.name.value_or("no name") << " "
+        << c.reported.value_or("none");
   }
 }
 
@@ -173,7 +210,7 @@ TEST(TerminalSession, TheCursorLooksGoBackOnEveryEndFromTheFrameThatChangedThem)
   EXPECT_EQ(terminal.leave_.find("\x1b]112;"), std::string::npos);
   screen.cursorVisible = true;
   session.Present(screen, false);
-  const std::string given = "\x1b[?25h\x1b]12;rgb:8080/0000/8080\a\x1b]110;\a\x1b[6 q";
+  const std::string given = "\x1b[?25h\x1b]12;#808000008080\a\x1b]110;\a\x1b[6 q";
   EXPECT_NE(terminal.leave_.find(given), std::string::npos)
       << testing::PrintToString(terminal.leave_);
   session.HandBack(screen);
@@ -268,6 +305,48 @@ TEST(TerminalSession, WithTheTerminalsOwnColoursNoPaletteIsSetOrGivenBack) {
       EXPECT_EQ(out.find(palette), std::string::npos) << linuxConsole << " " << palette;
       EXPECT_EQ(terminal.leave_.find(palette), std::string::npos) << linuxConsole << " " << palette;
     }
+  }
+}
+
+// What the signal path leaves on view: the rows below what was drawn in
+// the terminal's default colours, the prompt's row among them; where the
+// shell's output may still show, only from the prompt's row down.
+TEST(TerminalSession, TheLeaveBytesEraseTheRowsBelowWhatWasDrawnInTheDefaultColours) {
+  TerminalInfo info;
+  info.inputIsTerminal = info.outputIsTerminal = true;
+  const struct {
+    bool cleared;
+    int prompt, firstErased;
+  } cases[] = {{true, 10, 4}, {false, 10, 10}};
+  for (const auto& c : cases) {
+    SignalPathTerminal terminal(info);
+    TerminalSession session(terminal);
+    Capabilities capabilities;
+    capabilities.cursor = {8, 1};  // below the shell's output
+    Screen screen;
+    session.TakeOver(capabilities, screen);
+    test_support::Emulator shown;
+    shown.Feed("\x1b[5H\x1b[44mshell output\x1b[0m");
+    if (c.cleared) screen.ClearScreen();
+    screen.SetColor(14, 1);
+    screen.Locate(3, 1);
+    screen.PutText("drawn");
+    screen.Locate(10, 1);
+    session.Present(screen, false);
+    shown.Feed(terminal.Output());
+    shown.Feed(terminal.leave_);
+    EXPECT_EQ(shown.RowText(3, 1, 5), "drawn") << c.cleared;
+    EXPECT_EQ(shown.At(3, 1).bg, 1) << c.cleared;
+    for (int row = c.firstErased; row <= kRows; ++row) {
+      EXPECT_EQ(shown.At(row, 1).bg, -1) << c.cleared << " row " << row;
+      EXPECT_EQ(shown.At(row, 80).fg, -1) << c.cleared << " row " << row;
+    }
+    if (!c.cleared) {
+      EXPECT_EQ(shown.RowText(5, 1, 12), "shell output");
+      EXPECT_EQ(shown.At(5, 1).bg, 1);
+    }
+    EXPECT_EQ(shown.CursorRow(), c.prompt) << c.cleared;
+    EXPECT_EQ(shown.CursorColumn(), 1) << c.cleared;
   }
 }
 
