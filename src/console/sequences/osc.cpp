@@ -55,14 +55,6 @@ std::string ResetPaletteColour(int entry) {
   return out;
 }
 
-std::string LinuxPaletteColour(int entry, Rgb colour) {
-  std::string out(kOsc);
-  out += 'P';
-  out += HexDigitFor(entry);
-  AppendHexRgb(out, colour);
-  return out;
-}
-
 std::string ClipboardCopy(std::string_view base64) {
   std::string out(kOsc);
   out += "52;c;";

@@ -32,11 +32,6 @@ std::string ResetColour(OscColour which);
 // entries beyond the sixteen too.
 std::string ResetPaletteColour(int entry);
 
-// The Linux console's palette instead: ESC ] P n rrggbb, seven hex digits
-// and no terminator; ESC ] R resets all of it.
-std::string LinuxPaletteColour(int entry, Rgb colour);
-inline constexpr std::string_view kLinuxPaletteReset = "\x1b]R";
-
 // OSC 52 ; c ; base64 ST: the terminal puts the text on the clipboard.
 std::string ClipboardCopy(std::string_view base64);
 

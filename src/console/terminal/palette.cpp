@@ -51,17 +51,13 @@ void AppendPaletteQueries(std::string& out) {
   for (int ansi = 0; ansi < kEntries; ++ansi) out += PaletteColourQuery(ansi);
 }
 
-std::string PaletteSequence(bool linuxConsole) {
+std::string PaletteSequence() {
   std::string out;
-  for (int ansi = 0; ansi < kEntries; ++ansi) {
-    out += linuxConsole ? LinuxPaletteColour(ansi, Ours(ansi))
-                        : SetPaletteColour(ansi, RgbValue(Ours(ansi)));
-  }
+  for (int ansi = 0; ansi < kEntries; ++ansi) out += SetPaletteColour(ansi, RgbValue(Ours(ansi)));
   return out;
 }
 
-std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
-  if (linuxConsole) return std::string(kLinuxPaletteReset);
+std::string PaletteRestore(const ReportedColours& found) {
   std::string out;
   for (int ansi = 0; ansi < kEntries; ++ansi) {
     const std::optional<std::string>& reported = found.palette[static_cast<std::size_t>(ansi)];
@@ -75,7 +71,7 @@ std::string TerminalPalette::SetWithReadBack(TerminalModes& modes) {
   if (linuxConsole_ || setting_ != PaletteSetting::kWithQueries) return {};
   sent_ = true;
   Register(modes);
-  std::string out = PaletteSequence(false);
+  std::string out = PaletteSequence();
   AppendPaletteQueries(out);
   return out;
 }
@@ -86,7 +82,7 @@ std::string TerminalPalette::SetOnceAnswered(const Capabilities& capabilities,
     return {};
   sent_ = true;
   Register(modes);
-  std::string out = PaletteSequence(false);
+  std::string out = PaletteSequence();
   AppendPaletteQueries(out);
   out += kPrimaryAttributesQuery;
   return out;
@@ -100,7 +96,7 @@ void TerminalPalette::Register(TerminalModes& modes) const {
   // Nothing of ours to take back until ours went out.
   if (setting_ == PaletteSetting::kNone || (setting_ == PaletteSetting::kOnceAnswered && !sent_))
     return;
-  modes.Set(Mode::kPalette, PaletteSequence(linuxConsole_), PaletteRestore(linuxConsole_, users_));
+  modes.Set(Mode::kPalette, PaletteSequence(), PaletteRestore(users_));
 }
 
 bool TerminalPalette::Take(const Capabilities& capabilities, TerminalModes& modes) {

@@ -18,10 +18,11 @@ void AppendPaletteQueries(std::string& out);
 
 // The PC palette, one entry per sequence (some terminals take only the
 // first of several) and BEL-terminated (some do not take ST).
-std::string PaletteSequence(bool linuxConsole);
+std::string PaletteSequence();
 // The user's palette back: each entry the terminal reported as it was, the
-// others reset one by one. The Linux console resets all at once.
-std::string PaletteRestore(bool linuxConsole, const ReportedColours& found);
+// others reset one by one (never all at once: a bare reset would also reset
+// the entries beyond the sixteen).
+std::string PaletteRestore(const ReportedColours& found);
 
 // When ours are set.
 enum class PaletteSetting {

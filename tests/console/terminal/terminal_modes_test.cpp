@@ -55,7 +55,7 @@ TEST(TerminalModes, ThePaletteGoesBackAsReportedAndOnlyTheRestIsReset) {
   found.palette[3] = "rgb:c4/a0/00";
   found.palette[7] = "";  // reported in a form that cannot be sent back
   found.palette[15] = "#ffffff";
-  std::string restore = PaletteRestore(false, found);
+  std::string restore = PaletteRestore(found);
   EXPECT_NE(restore.find("\x1b]4;3;#c4c4a0a00000\a"), std::string::npos);
   EXPECT_NE(restore.find("\x1b]4;15;#ffffff\a"), std::string::npos);
   for (int n : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
@@ -67,7 +67,6 @@ TEST(TerminalModes, ThePaletteGoesBackAsReportedAndOnlyTheRestIsReset) {
   // A bare reset would also reset the entries beyond the sixteen.
   EXPECT_EQ(restore.find("\x1b]104\a"), std::string::npos);
   EXPECT_EQ(restore.find("\x1b]104\x1b"), std::string::npos);
-  EXPECT_EQ(PaletteRestore(true, found), "\x1b]R");
 }
 
 TEST(TerminalModes, TheCursorColourAndDefaultForegroundGoBackAsFoundOrAreReset) {
@@ -99,7 +98,7 @@ TEST(TerminalModes, ColoursGoBackInTheSixteenBitHashForm) {
   for (const auto& c : cases) {
     ReportedColours found;
     found.palette[1] = found.cursor = c.reported;
-    EXPECT_NE(PaletteRestore(false, found).find(std::string("\x1b]4;1;") + c.given + "\a"),
+    EXPECT_NE(PaletteRestore(found).find(std::string("\x1b]4;1;") + c.given + "\a"),
               std::string::npos)
         << c.reported;
     EXPECT_TRUE(CursorColourRestore(found).starts_with(std::string("\x1b]12;") + c.given + "\a"))
@@ -129,7 +128,7 @@ TEST(TerminalModes, EveryColourGivenBackOrResetHasAParameter) {
     Capabilities capabilities;
     capabilities.found = found;
     EXPECT_TRUE(EveryOscHasAParameter(ModesWithPalette(false, capabilities).Leave()));
-    EXPECT_TRUE(EveryOscHasAParameter(PaletteRestore(false, found)));
+    EXPECT_TRUE(EveryOscHasAParameter(PaletteRestore(found)));
     EXPECT_TRUE(EveryOscHasAParameter(CursorColourRestore(found)));
   }
 }
