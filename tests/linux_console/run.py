@@ -98,13 +98,21 @@ class ConsoleRun:
             self.Shell()
             m.Await("shell-ended", 20)
 
+    def Shown(self, pc):
+        """What PC colour `pc` shows as: the program leaves the console's
+        palette as it found it (the PC's, but for the entry set before the
+        run), so the entry of the same ANSI number there."""
+        ansi = (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2)
+        return self.strip_before[ansi]
+
     def Colours(self, shot):
         wrong = []
         for bg in range(8):
             for fg in range(16):
                 row, column = SampleCell(fg, bg)
                 got_bg, got_fg, _ = shot.Colours(row, column, 3)
-                if not Near(got_bg, VGA[bg]) or (fg != bg and not Near(got_fg, VGA[fg])):
+                if not Near(got_bg, self.Shown(bg)) or (fg != bg
+                                                        and not Near(got_fg, self.Shown(fg))):
                     wrong.append(f"{fg} on {bg}: {Hex(got_fg)} on {Hex(got_bg)}")
         self.Check(f"{self.run}:colours", not wrong, f"{128 - len(wrong)}/128 right"
                    + (f", e.g. {', '.join(wrong[:3])}" if wrong else ""))
