@@ -101,9 +101,11 @@ class ConsoleRun:
     def Shown(self, pc):
         """What PC colour `pc` shows as: the program leaves the console's
         palette as it found it (the PC's, but for the entry set before the
-        run), so the entry of the same ANSI number there."""
+        run), so the entry of the same ANSI number there. The strip shows the
+        eight dark entries only (the console has no bright backgrounds); the
+        bright ones are left as the PC's."""
         ansi = (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2)
-        return self.strip_before[ansi]
+        return self.strip_before[ansi] if ansi < 8 else VGA[pc]
 
     def Colours(self, shot):
         wrong = []
