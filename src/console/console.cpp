@@ -99,13 +99,18 @@ void Console::TakeAnswers() {
   if (awaitingAnswers_ && (capabilities_.answered || terminal_.Now() >= askedAt_ + kAnswerWindow)) {
     awaitingAnswers_ = false;
     input_.ExpectReplies(false);
+    session_.AnswersEnded(capabilities_);
   }
 }
 
 void Console::WaitForInput() {
   Flush();
   std::optional<milliseconds> timeout;
-  if (auto wake = input_.WakeAt()) timeout = Until(*wake, terminal_.Now());
+  auto wake = input_.WakeAt();
+  // The window's end may change the colours: it ends the wait too.
+  if (awaitingAnswers_)
+    wake = std::min(wake.value_or(askedAt_ + kAnswerWindow), askedAt_ + kAnswerWindow);
+  if (wake) timeout = Until(*wake, terminal_.Now());
   terminal_.Wait(timeout);
 }
 

@@ -384,6 +384,72 @@ TEST(Colours, ThePcColoursShowWhereverThePaletteOrDirectColourDoes) {
   }
 }
 
+TerminalInfo Drawing(bool directColour, bool colours256) {
+  TerminalInfo info = Interactive();
+  info.directColour = directColour;
+  info.colours256 = colours256;
+  return info;
+}
+
+// A terminal that answers no palette query may ignore ours too: the colours
+// go in a form it is known to draw.
+TEST(Colours, WhereNoPaletteQueryIsAnsweredTheColoursGoInAFormTheTerminalDraws) {
+  const std::string user = RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee");
+  const struct {
+    const char* terminal;
+    TerminalInfo info;
+    std::string replies;
+    const char* sgr;  // for PC red on blue
+  } cases[] = {
+      {"24-bit colour", Drawing(true, false), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+      {"256 colours", Drawing(false, true), "", "\x1b[0;38;5;124;48;5;19m"},
+      {"both", Drawing(true, true), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+      {"neither", Drawing(false, false), "", "\x1b[0;31;44m"},
+      // It answers: the read-back tells whether ours took.
+      {"24-bit colour, the palette answered", Drawing(true, true), user, "\x1b[0;31;44m"},
+      {"the cursor's colour answered alone", Drawing(true, false),
+       "\x1b]12;rgb:8080/0000/8080\x1b\\", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+  };
+  for (const auto& c : cases) {
+    OwnConsole run(c.info, c.replies);
+    SetColor(4, 1);
+    PutText("x");
+    EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
+  }
+}
+
+// Nothing answers, not even the attributes request: the switch comes when
+// the answers' time is up, even to a console waiting for a key.
+TEST(Colours, WhereNothingAnswersTheColoursSwitchOnceTheAnswersTimeIsUp) {
+  MemoryTerminal terminal(Drawing(true, false));
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  SetColor(4, 1);
+  Locate(3, 5);
+  PutText("x");
+  std::size_t before = terminal.Output().size();
+  console.Flush();
+  EXPECT_NE(terminal.Output().find("\x1b[0;31;44mx", before), std::string::npos);
+  terminal.TypeAfter(std::chrono::seconds{30}, "k");
+  // As the chooser waits: idle, then a look for input.
+  console.IdleUntilInput();
+  EXPECT_EQ(PollKey(), "");
+  EXPECT_EQ(terminal.Unread(), 1u);  // woken before the key came
+  Emulator screen;
+  screen.Feed(terminal.Output());
+  before = terminal.Output().size();
+  console.Flush();
+  std::string repaint = terminal.Output().substr(before);
+  EXPECT_NE(repaint.find("\x1b[0;38;2;170;0;0;48;2;0;0;170m"), std::string::npos)
+      << testing::PrintToString(repaint);
+  screen.Feed(repaint);
+  EXPECT_EQ(screen.RowText(3, 5, 5), "x");
+  EXPECT_EQ(screen.At(3, 5).fg, -2);  // 24-bit
+  before = terminal.Output().size();
+  console.Flush();
+  EXPECT_EQ(terminal.Output().size(), before);  // one repaint
+}
+
 TEST(Colours, AtTheEndBlackAndGreyAreDrawnAgainInTheTerminalsDefaults) {
   OwnConsole run(Interactive(), "");
   SetColor(7, 0);

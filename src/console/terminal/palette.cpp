@@ -45,7 +45,24 @@ ReportedColours UsersIn(const ReportedColours& first, bool answeredBeforeOurs) {
   return users;
 }
 
+bool AnyEntry(const ReportedColours& colours) {
+  for (const auto& entry : colours.palette) {
+    if (entry) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+ColourStyle UnansweredColours(const TerminalInfo& info) {
+  ColourStyle style;
+  if (info.directColour) {
+    style.directColour = true;
+  } else {
+    style.indexed256 = info.colours256;
+  }
+  return style;
+}
 
 void AppendPaletteQueries(std::string& out) {
   for (int ansi = 0; ansi < kEntries; ++ansi) out += PaletteColourQuery(ansi);
@@ -113,6 +130,15 @@ bool Palette::Take(const Capabilities& capabilities, TerminalModes& modes) {
   if (!refused || colours_.directColour) return false;
   colours_.directColour = true;
   return true;
+}
+
+bool Palette::AnswersEnded(const Capabilities& capabilities) {
+  if (linuxConsole_ || AnyEntry(capabilities.found) || AnyEntry(capabilities.readBack))
+    return false;
+  if (colours_.directColour || colours_.indexed256) return false;
+  colours_.directColour = unanswered_.directColour;
+  colours_.indexed256 = unanswered_.indexed256;
+  return colours_.directColour || colours_.indexed256;
 }
 
 }  // namespace colordemo

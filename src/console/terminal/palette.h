@@ -8,6 +8,7 @@
 
 #include "console/sequences/sgr.h"
 #include "console/terminal/capabilities.h"
+#include "console/terminal/terminal.h"
 #include "console/terminal/terminal_modes.h"
 
 namespace colordemo {
@@ -23,12 +24,18 @@ std::string PaletteSequence(bool linuxConsole);
 // others reset one by one. The Linux console resets all at once.
 std::string PaletteRestore(bool linuxConsole, const ReportedColours& found);
 
+// How the PC colours are drawn on a terminal that answers no palette query,
+// where ours cannot be known to have taken: 24-bit or 256-colour where the
+// terminal is known to draw them, else its own sixteen.
+ColourStyle UnansweredColours(const TerminalInfo& info);
+
 class Palette {
  public:
   // `setOnceAnswered`: the terminal answers colour queries only once it has
   // read all it was sent, so ours wait for the answers to the user's.
-  Palette(bool linuxConsole, bool setOnceAnswered)
-      : linuxConsole_(linuxConsole), setOnceAnswered_(setOnceAnswered) {}
+  // `unanswered`: the colours where no palette query is answered.
+  Palette(bool linuxConsole, bool setOnceAnswered, ColourStyle unanswered = {})
+      : linuxConsole_(linuxConsole), setOnceAnswered_(setOnceAnswered), unanswered_(unanswered) {}
 
   // Sets ours and asks the colours back, for the start-up write, after the
   // queries for the user's (none on the Linux console, which would show the
@@ -48,6 +55,10 @@ class Palette {
   // read-back has just shown that ours did not take: the colours go as
   // 24-bit from then on.
   bool Take(const Capabilities& capabilities, TerminalModes& modes);
+  // The start-up answers are over (their attributes reply came, or their
+  // time ran out). True when none reported a palette entry and the colours
+  // go as `unanswered` from then on.
+  bool AnswersEnded(const Capabilities& capabilities);
   // How the PC colours are drawn.
   ColourStyle Colours() const { return colours_; }
 
@@ -56,6 +67,7 @@ class Palette {
   bool setOnceAnswered_;
   bool sent_ = false;
   ReportedColours users_;
+  ColourStyle unanswered_;
   ColourStyle colours_;
 };
 

@@ -19,6 +19,13 @@ struct TerminalInfo {
   // The terminal answers colour queries only once it has read all it was
   // sent: colours set in the same write would come back as the user's.
   bool answersOnceAllRead = false;
+  // What draws the PC colours where the palette cannot be set: 24-bit
+  // colour (COLORTERM says it works), else the 256-colour indexes (GNU
+  // screen).
+  bool directColour = false;
+  bool colours256 = false;
+  // Inside tmux, which answers palette queries without the entry number.
+  bool insideTmux = false;
   int rows = 25;
   int columns = 80;
 

@@ -170,12 +170,23 @@ TEST(Render, ColourStylesOfTheSgr) {
       {{false, true}, kYellowOnBlue, kBrownOnGrey, "\x1b[38;2;170;85;0;48;2;170;170;170;5m"},
       {{true, true}, kYellowOnBlue, kGreyOnBlack, "\x1b[39;49m"},
       {{true, true}, std::nullopt, Pen{7, 1}, "\x1b[0;48;2;0;0;170m"},
+      // No palette and no 24-bit colour: the nearest fixed indexes.
+      {{false, false, true}, std::nullopt, kYellowOnBlue, "\x1b[0;38;5;227;48;5;19m"},
+      {{false, false, true}, kYellowOnBlue, kBrownOnGrey, "\x1b[38;5;130;48;5;248;5m"},
+      {{true, false, true}, kBrownOnGrey, kGreyOnBlack, "\x1b[39;49;25m"},
   };
   for (const auto& c : cases) {
     std::string out;
     AppendSgr(out, c.from, c.to, c.style);
     EXPECT_EQ(out, c.sgr) << testing::PrintToString(c.sgr);
   }
+}
+
+TEST(Render, TheNearest256ColourIndexOfEachPcColour) {
+  // The PC's 0xaa is nearest the cube's 175, its 0x55 the cube's 95; its
+  // greys are nearer the grey ramp (168 and 88) than the cube.
+  const int nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(Nearest256(pc), nearest[pc]) << pc;
 }
 
 TEST(Render, TheCursorTakesTheColourOfTheTextUnderIt) {
