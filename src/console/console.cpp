@@ -60,7 +60,12 @@ Console::~Console() {
 void Console::AskTerminal() {
   // Our colours and their read-back go in the same write, after the queries
   // for the user's: the palette tells the reports apart.
-  terminal_.Write(StartUpQueries(session_.Info().linuxConsole, session_.ColourCheck()));
+  const TerminalInfo& info = session_.Info();
+  bool paired = info.insideTmux && !info.linuxConsole;
+  std::string queries = StartUpQueries(info.linuxConsole, session_.ColourCheck(), paired);
+  capabilities_.paletteQueriesPaired = paired;
+  capabilities_.attributesAsked = AttributesRequests(queries);
+  terminal_.Write(queries);
   askedAt_ = terminal_.Now();
   awaitingAnswers_ = true;
   input_.ExpectReplies(true);

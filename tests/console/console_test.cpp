@@ -450,6 +450,28 @@ TEST(Colours, WhereNothingAnswersTheColoursSwitchOnceTheAnswersTimeIsUp) {
   EXPECT_EQ(terminal.Output().size(), before);  // one repaint
 }
 
+TEST(Colours, InsideTmuxAnEntrySetThereComesBackExactly) {
+  TerminalInfo info = Drawing(true, false);
+  info.insideTmux = true;
+  MemoryTerminal terminal(info);
+  terminal.AnswerLikeTmux(1, 1, {{1, "rgb:1212/3434/5656"}});
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  SetColor(4, 1);
+  PutText("x");
+  std::size_t before = terminal.Output().size();
+  console.Flush();
+  // The read-back shows ours took: the palette indexes stay.
+  EXPECT_NE(terminal.Output().find("\x1b[0;31;44mx", before), std::string::npos);
+  before = terminal.Output().size();
+  console.HandBack();
+  std::string tail = terminal.Output().substr(before);
+  EXPECT_NE(tail.find("\x1b]4;1;rgb:1212/3434/5656\a"), std::string::npos)
+      << testing::PrintToString(tail);
+  EXPECT_EQ(tail.find("\x1b]104;1\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]104;4\a"), std::string::npos);
+}
+
 TEST(Colours, AtTheEndBlackAndGreyAreDrawnAgainInTheTerminalsDefaults) {
   OwnConsole run(Interactive(), "");
   SetColor(7, 0);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +31,16 @@ class MemoryTerminal : public Terminal {
     answerColumn_ = column;
     otherReplies_ = std::move(otherReplies);
     readBack_ = std::move(readBack);
+  }
+  // Answer as tmux does instead: each query in the order of the write, the
+  // cursor at (row, column), a palette query only for an entry set (in
+  // `palette`, ANSI numbers, or by the program since) and without the entry
+  // number, every attributes request.
+  void AnswerLikeTmux(int row, int column, std::map<int, std::string> palette) {
+    answerRow_ = row;
+    answerColumn_ = column;
+    tmuxPalette_ = std::move(palette);
+    likeTmux_ = true;
   }
   // The answers arrive `delay` after the write that asked, on this clock:
   // a slow link.
@@ -85,6 +96,7 @@ class MemoryTerminal : public Terminal {
     std::chrono::steady_clock::time_point at{};  // kAtTime
   };
   bool FrontReady() const;
+  std::string AnswerLikeTmux(std::string_view bytes);
 
   TerminalInfo info_;
   std::deque<Chunk> input_;
@@ -95,6 +107,8 @@ class MemoryTerminal : public Terminal {
   int answerColumn_ = 0;
   std::string otherReplies_;
   std::string readBack_;
+  bool likeTmux_ = false;
+  std::map<int, std::string> tmuxPalette_;
   std::chrono::milliseconds answerDelay_{0};
   int writes_ = 0;
   bool restored_ = false;

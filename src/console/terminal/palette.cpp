@@ -64,8 +64,11 @@ ColourStyle UnansweredColours(const TerminalInfo& info) {
   return style;
 }
 
-void AppendPaletteQueries(std::string& out) {
-  for (int ansi = 0; ansi < kEntries; ++ansi) out += PaletteColourQuery(ansi);
+void AppendPaletteQueries(std::string& out, bool paired) {
+  for (int ansi = 0; ansi < kEntries; ++ansi) {
+    out += PaletteColourQuery(ansi);
+    if (paired) out += kPrimaryAttributesQuery;
+  }
 }
 
 std::string PaletteSequence(bool linuxConsole) {
@@ -88,12 +91,12 @@ std::string PaletteRestore(bool linuxConsole, const ReportedColours& found) {
   return out;
 }
 
-std::string Palette::SetWithReadBack(TerminalModes& modes) {
+std::string Palette::SetWithReadBack(TerminalModes& modes, bool pairedQueries) {
   if (linuxConsole_ || setOnceAnswered_) return {};
   sent_ = true;
   Register(modes);
   std::string out = PaletteSequence(false);
-  AppendPaletteQueries(out);
+  AppendPaletteQueries(out, pairedQueries);
   return out;
 }
 

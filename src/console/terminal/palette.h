@@ -14,8 +14,9 @@
 namespace colordemo {
 
 // The sixteen asked one by one: some terminals answer only the first of
-// several.
-void AppendPaletteQueries(std::string& out);
+// several. `paired`: each followed by an attributes request, to tell which
+// one an answer without the entry number answers.
+void AppendPaletteQueries(std::string& out, bool paired = false);
 
 // The PC palette, one entry per sequence (some terminals take only the
 // first of several) and BEL-terminated (some do not take ST).
@@ -41,7 +42,8 @@ class Palette {
   // queries for the user's (none on the Linux console, which would show the
   // strings: its palette is set with the modes). Until the user's colours
   // are reported, every end resets what was set.
-  std::string SetWithReadBack(TerminalModes& modes);
+  // `pairedQueries` as for AppendPaletteQueries.
+  std::string SetWithReadBack(TerminalModes& modes, bool pairedQueries = false);
   // Registers ours and the give-back (again, in modes made afresh).
   void Register(TerminalModes& modes) const;
   // Whether ours went out ahead of the modes.

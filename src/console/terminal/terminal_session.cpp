@@ -37,7 +37,7 @@ TerminalSession::TerminalSession(Terminal& terminal)
       palette_(info_.linuxConsole, info_.answersOnceAllRead, UnansweredColours(info_)) {}
 
 std::string TerminalSession::ColourCheck() {
-  std::string check = palette_.SetWithReadBack(modes_);
+  std::string check = palette_.SetWithReadBack(modes_, info_.insideTmux);
   PassModesOn();
   return check;
 }
