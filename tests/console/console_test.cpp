@@ -400,6 +400,7 @@ TEST(Colours, WhereNoPaletteQueryIsAnsweredTheColoursGoInAFormTheTerminalDraws) 
     TerminalInfo info;
     std::string replies;
     const char* sgr;  // for PC red on blue
+    std::string readBack = {};
   } cases[] = {
       {"24-bit colour", Drawing(true, false), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
       {"256 colours", Drawing(false, true), "", "\x1b[0;38;5;124;48;5;19m"},
@@ -407,11 +408,15 @@ TEST(Colours, WhereNoPaletteQueryIsAnsweredTheColoursGoInAFormTheTerminalDraws) 
       {"neither", Drawing(false, false), "", "\x1b[0;31;44m"},
       // It answers: the read-back tells whether ours took.
       {"24-bit colour, the palette answered", Drawing(true, true), user, "\x1b[0;31;44m"},
+      // GNU screen passes the queries on: the terminal outside answers with
+      // the palette screen did not set.
+      {"256 colours, the palette ignored", Drawing(false, true), user, "\x1b[0;38;5;124;48;5;19m",
+       user},
       {"the cursor's colour answered alone", Drawing(true, false),
        "\x1b]12;rgb:8080/0000/8080\x1b\\", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
   };
   for (const auto& c : cases) {
-    OwnConsole run(c.info, c.replies);
+    OwnConsole run(c.info, c.replies, c.readBack);
     SetColor(4, 1);
     PutText("x");
     EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;

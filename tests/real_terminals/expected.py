@@ -11,10 +11,8 @@ SHAPE = "the cursor is left a blinking block: VTE reports its configured shape a
     "which the give-back turns into CSI 1 SP q"
 ROW_25 = "row 25 is left in palette black at the end (after SIGTERM the prompt is on it), " \
     "seen where palette black is not the theme's background"
-NO_PALETTE = "no palette query answered and OSC 4 sets ignored: only what 24-bit (qterminal) " \
-    "or 256-colour indexes (screen) give is right"
-TMUX_PALETTE = "the entry set inside tmux is lost: tmux 3.3a answers OSC 4 queries without " \
-    "the entry number"
+NO_PALETTE = "GNU screen answers no palette query and ignores OSC 4 sets: the switch to " \
+    "256-colour indexes does not yet give the right colours there"
 KONSOLE_PALETTE = "entry 1 is answered b2/18/18 after the give-back: an rgb: set resets the " \
     "entry in Konsole's table"
 NO_ERASE = "erased cells show the theme's white, not black: GNU screen has no back-colour erase"
@@ -30,13 +28,8 @@ EXPECTED_FAILURES = {
     ("xfce4-terminal", "second:shape"): (SHAPE_SHOWS, SHAPE),
     ("konsole", "default:palette"): ("changed: #1 123456 -> b21818", KONSOLE_PALETTE),
     ("konsole", "second:palette"): ("changed: #1 123456 -> b21818", KONSOLE_PALETTE),
-    ("tmux", "default:palette"): ("changed: 1: #123456 -> #CD0000", TMUX_PALETTE),
-    ("tmux", "second:palette"): ("changed: 1: #123456 -> #CC0000", TMUX_PALETTE),
-    ("qterminal", "default:colours"): ("18/128 right", NO_PALETTE),
-    ("qterminal", "second:colours"): ("0/128 right", NO_PALETTE),
     ("screen", "default:colours"): ("3/128 right", NO_PALETTE),
     ("screen", "second:colours"): ("0/128 right", NO_PALETTE),
-    ("qterminal", "second:blank cells"): ("row 2 on #2E3436, row 4 on #2E3436", NO_PALETTE),
     ("screen", "default:blank cells"): ("row 2 on #FFFFFF, row 4 on #FFFFFF", NO_ERASE),
     ("screen", "second:blank cells"): ("row 2 on #FFFFFF, row 4 on #FFFFFF", NO_ERASE),
 }

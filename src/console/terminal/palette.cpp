@@ -124,14 +124,21 @@ bool Palette::Take(const Capabilities& capabilities, TerminalModes& modes) {
     Register(modes);
   }
   // Such a read-back comes from a terminal that answers the palette
-  // queries, and each one measured draws 24-bit colour.
+  // queries, and each one measured draws 24-bit colour, but for GNU screen.
   bool refused = false;
   for (int ansi = 0; ansi < kEntries; ++ansi) {
     refused =
         refused || Refused(capabilities.readBack.palette[static_cast<std::size_t>(ansi)], ansi);
   }
-  if (!refused || colours_.directColour) return false;
-  colours_.directColour = true;
+  if (!refused || colours_.directColour || colours_.indexed256) return false;
+  // GNU screen passes the queries on to the terminal it runs in, which
+  // answers with a palette screen does not set; screen itself draws the
+  // 256-colour indexes, not 24-bit colour, reliably.
+  if (unanswered_.indexed256) {
+    colours_.indexed256 = true;
+  } else {
+    colours_.directColour = true;
+  }
   return true;
 }
 

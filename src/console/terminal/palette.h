@@ -55,7 +55,7 @@ class Palette {
   // Takes the colour reports so far, whenever they come: the give-back
   // follows the user's colours as they are reported. True when the
   // read-back has just shown that ours did not take: the colours go as
-  // 24-bit from then on.
+  // 24-bit (in GNU screen: the 256-colour indexes) from then on.
   bool Take(const Capabilities& capabilities, TerminalModes& modes);
   // The start-up answers are over (their attributes reply came, or their
   // time ran out). True when none reported a palette entry and the colours
