@@ -197,7 +197,10 @@ def spawn(command):
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
     env = {k: v for k, v in os.environ.items()
-           if not k.startswith("LC_") and k not in ("LINES", "COLUMNS")}
+           if not k.startswith("LC_") and k not in ("LINES", "COLUMNS")
+           # What the program reads of the terminal it is in comes from here,
+           # not from the terminal this runs in.
+           and k not in ("COLORTERM", "TMUX", "STY", "ALACRITTY_WINDOW_ID")}
     env.update(TERM="xterm-256color", LANG="C.UTF-8")
     stamp_read, stamp_write = os.pipe()
     pid = os.fork()

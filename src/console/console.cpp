@@ -66,7 +66,12 @@ Console::~Console() {
 void Console::AskTerminal() {
   // Our colours and their read-back go in the same write, after the queries
   // for the user's: the palette tells the reports apart.
-  terminal_.Write(StartUpQueries(session_.Info().linuxConsole, session_.ColourCheck()));
+  const TerminalInfo& info = session_.Info();
+  bool paired = info.insideTmux && !info.linuxConsole;
+  std::string queries = StartUpQueries(info.linuxConsole, session_.ColourCheck(), paired);
+  capabilities_.paletteQueriesPaired = paired;
+  capabilities_.attributesAsked = AttributesRequests(queries);
+  terminal_.Write(queries);
   askedAt_ = terminal_.Now();
   awaitingAnswers_ = true;
   input_.ExpectReplies(true);
@@ -105,11 +110,16 @@ void Console::TakeAnswers() {
   if (awaitingAnswers_ && (capabilities_.answered || terminal_.Now() >= askedAt_ + kAnswerWindow)) {
     awaitingAnswers_ = false;
     input_.ExpectReplies(false);
+    session_.AnswersEnded(capabilities_);
   }
 }
 
 std::optional<milliseconds> Console::WakeTimeout() const {
-  if (auto wake = input_.WakeAt()) return Until(*wake, terminal_.Now());
+  auto wake = input_.WakeAt();
+  // The answers' window's end may change the colours: it ends a wait too.
+  if (awaitingAnswers_)
+    wake = std::min(wake.value_or(askedAt_ + kAnswerWindow), askedAt_ + kAnswerWindow);
+  if (wake) return Until(*wake, terminal_.Now());
   return std::nullopt;
 }
 

@@ -386,6 +386,99 @@ TEST(Colours, ThePcColoursShowWhereverThePaletteOrDirectColourDoes) {
   }
 }
 
+TerminalInfo Drawing(bool directColour, bool colours256) {
+  TerminalInfo info = Interactive();
+  info.directColour = directColour;
+  info.colours256 = colours256;
+  return info;
+}
+
+// A terminal that answers no palette query may ignore ours too: the colours
+// go in a form it is known to draw.
+TEST(Colours, WhereNoPaletteQueryIsAnsweredTheColoursGoInAFormTheTerminalDraws) {
+  const std::string user = RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee");
+  const struct {
+    const char* terminal;
+    TerminalInfo info;
+    std::string replies;
+    const char* sgr;  // for PC red on blue
+    std::string readBack = {};
+  } cases[] = {
+      {"24-bit colour", Drawing(true, false), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+      {"256 colours", Drawing(false, true), "", "\x1b[0;38;5;124;48;5;19m"},
+      {"both", Drawing(true, true), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+      {"neither", Drawing(false, false), "", "\x1b[0;31;44m"},
+      // It answers: the read-back tells whether ours took.
+      {"24-bit colour, the palette answered", Drawing(true, true), user, "\x1b[0;31;44m"},
+      // GNU screen passes the queries on: the terminal outside answers with
+      // the palette screen did not set.
+      {"256 colours, the palette ignored", Drawing(false, true), user, "\x1b[0;38;5;124;48;5;19m",
+       user},
+      {"the cursor's colour answered alone", Drawing(true, false),
+       "\x1b]12;rgb:8080/0000/8080\x1b\\", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
+  };
+  for (const auto& c : cases) {
+    OwnConsole run(c.info, c.replies, c.readBack);
+    SetColor(4, 1);
+    PutText("x");
+    EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
+  }
+}
+
+// Nothing answers, not even the attributes request: the switch comes when
+// the answers' time is up, even to a console waiting for a key.
+TEST(Colours, WhereNothingAnswersTheColoursSwitchOnceTheAnswersTimeIsUp) {
+  MemoryTerminal terminal(Drawing(true, false));
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  SetColor(4, 1);
+  Locate(3, 5);
+  PutText("x");
+  std::size_t before = terminal.Output().size();
+  console.Flush();
+  EXPECT_NE(terminal.Output().find("\x1b[0;31;44mx", before), std::string::npos);
+  Emulator screen;
+  screen.Feed(terminal.Output());
+  before = terminal.Output().size();
+  terminal.TypeAfter(std::chrono::seconds{30}, "k");
+  // As the chooser waits: idle, then a look for input (which draws too).
+  console.IdleUntilInput();
+  EXPECT_EQ(PollKey(), "");
+  EXPECT_EQ(terminal.Unread(), 1u);  // woken before the key came
+  console.Flush();
+  std::string repaint = terminal.Output().substr(before);
+  EXPECT_NE(repaint.find("\x1b[0;38;2;170;0;0;48;2;0;0;170m"), std::string::npos)
+      << testing::PrintToString(repaint);
+  screen.Feed(repaint);
+  EXPECT_EQ(screen.RowText(3, 5, 5), "x");
+  EXPECT_EQ(screen.At(3, 5).fg, -2);  // 24-bit
+  before = terminal.Output().size();
+  console.Flush();
+  EXPECT_EQ(terminal.Output().size(), before);  // one repaint
+}
+
+TEST(Colours, InsideTmuxAnEntrySetThereComesBackExactly) {
+  TerminalInfo info = Drawing(true, false);
+  info.insideTmux = true;
+  MemoryTerminal terminal(info);
+  terminal.AnswerLikeTmux(1, 1, {{1, "rgb:1212/3434/5656"}});
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  SetColor(4, 1);
+  PutText("x");
+  std::size_t before = terminal.Output().size();
+  console.Flush();
+  // The read-back shows ours took: the palette indexes stay.
+  EXPECT_NE(terminal.Output().find("\x1b[0;31;44mx", before), std::string::npos);
+  before = terminal.Output().size();
+  console.HandBack();
+  std::string tail = terminal.Output().substr(before);
+  EXPECT_NE(tail.find("\x1b]4;1;#121234345656\a"), std::string::npos)
+      << testing::PrintToString(tail);
+  EXPECT_EQ(tail.find("\x1b]104;1\a"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b]104;4\a"), std::string::npos);
+}
+
 TEST(Colours, AtTheEndBlackAndGreyAreDrawnAgainInTheTerminalsDefaults) {
   OwnConsole run(Interactive(), "");
   SetColor(7, 0);

@@ -7,18 +7,11 @@ than the one written here, fails the run, so that its entry is taken out
 (terminal, "theme:check") -> (what the check's detail shows, the fault)
 """
 
-NO_PALETTE = "no palette query answered and OSC 4 sets ignored: only what 24-bit (qterminal) " \
-    "or 256-colour indexes (screen) give is right"
-TMUX_PALETTE = "the entry set inside tmux is lost: tmux 3.3a answers OSC 4 queries without " \
-    "the entry number"
+NO_PALETTE = "GNU screen answers no palette query and ignores OSC 4 sets: the switch to " \
+    "256-colour indexes does not yet give the right colours there"
 
 EXPECTED_FAILURES = {
-    ("tmux", "default:palette"): ("changed: 1: #123456 -> #CD0000", TMUX_PALETTE),
-    ("tmux", "second:palette"): ("changed: 1: #123456 -> #CC0000", TMUX_PALETTE),
-    ("qterminal", "default:colours"): ("18/128 right", NO_PALETTE),
-    ("qterminal", "second:colours"): ("0/128 right", NO_PALETTE),
     ("screen", "default:colours"): ("3/128 right", NO_PALETTE),
     ("screen", "second:colours"): ("0/128 right", NO_PALETTE),
-    ("qterminal", "second:blank cells"): ("row 2 on #2E3436, row 4 on #2E3436", NO_PALETTE),
     ("screen", "second:blank cells"): ("row 2 on #2E3436, row 4 on #2E3436", NO_PALETTE),
 }

@@ -1,7 +1,9 @@
 #include "support/memory_terminal.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "console/sequences/colours.h"
 #include "console/sequences/osc.h"
 #include "console/sequences/queries.h"
 
@@ -21,7 +23,10 @@ void MemoryTerminal::Write(std::string_view bytes) {
   setting.pop_back();  // the terminator
   const bool setsPalette = bytes.find(setting) != std::string_view::npos;
   std::string reply;
-  if (bytes.find(kCursorPositionQuery) != std::string_view::npos) {
+  if (likeTmux_) {
+    reply = AnswerLikeTmux(bytes);
+    if (reply.empty()) return;
+  } else if (bytes.find(kCursorPositionQuery) != std::string_view::npos) {
     reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R" +
             otherReplies_ + (setsPalette ? readBack_ : "") + "\x1b[?62c";
   } else if (setsPalette && bytes.find(kPrimaryAttributesQuery) != std::string_view::npos) {
@@ -37,6 +42,38 @@ void MemoryTerminal::Write(std::string_view bytes) {
   } else {
     input_.insert(at, Chunk{std::move(reply), Arrival::kAtTime, {}, 0, now_ + answerDelay_});
   }
+}
+
+std::string MemoryTerminal::AnswerLikeTmux(std::string_view bytes) {
+  constexpr std::string_view kPalette = "\x1b]4;";
+  std::string reply;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    std::string_view rest = bytes.substr(at);
+    if (rest.starts_with(kCursorPositionQuery)) {
+      reply += "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R";
+    } else if (rest.starts_with(kPrimaryAttributesQuery)) {
+      reply += "\x1b[?1;2c";
+    } else if (rest.starts_with(kPalette)) {
+      rest.remove_prefix(kPalette.size());
+      std::size_t semicolon = rest.find(';');
+      std::size_t end = rest.find_first_of("\a\x1b");
+      if (semicolon == std::string_view::npos || end == std::string_view::npos) continue;
+      int entry = std::stoi(std::string(rest.substr(0, semicolon)));
+      std::string_view value = rest.substr(semicolon + 1, end - semicolon - 1);
+      if (value != "?") {
+        std::optional<Rgb> rgb = ParseColourValue(value);
+        if (!rgb) continue;
+        // tmux answers in 16-bit components.
+        char text[32];
+        std::snprintf(text, sizeof text, "rgb:%02x%02x/%02x%02x/%02x%02x", rgb->r, rgb->r, rgb->g,
+                      rgb->g, rgb->b, rgb->b);
+        tmuxPalette_[entry] = text;
+      } else if (auto set = tmuxPalette_.find(entry); set != tmuxPalette_.end()) {
+        reply += "\x1b]4;" + set->second + "\a";
+      }
+    }
+  }
+  return reply;
 }
 
 bool MemoryTerminal::FrontReady() const {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,16 @@ class MemoryTerminal : public Terminal {
     answerColumn_ = column;
     otherReplies_ = std::move(otherReplies);
     readBack_ = std::move(readBack);
+  }
+  // Answer as tmux does instead: each query in the order of the write, the
+  // cursor at (row, column), a palette query only for an entry set (in
+  // `palette`, ANSI numbers, or by the program since) and without the entry
+  // number, every attributes request.
+  void AnswerLikeTmux(int row, int column, std::map<int, std::string> palette) {
+    answerRow_ = row;
+    answerColumn_ = column;
+    tmuxPalette_ = std::move(palette);
+    likeTmux_ = true;
   }
   // The answers arrive `delay` after the write that asked, on this clock:
   // a slow link.
@@ -95,6 +106,7 @@ class MemoryTerminal : public Terminal {
   bool FrontReady() const;
   // Bytes written that the terminal has not taken by now.
   std::int64_t Backlog() const;
+  std::string AnswerLikeTmux(std::string_view bytes);
 
   TerminalInfo info_;
   std::deque<Chunk> input_;
@@ -105,6 +117,8 @@ class MemoryTerminal : public Terminal {
   int answerColumn_ = 0;
   std::string otherReplies_;
   std::string readBack_;
+  bool likeTmux_ = false;
+  std::map<int, std::string> tmuxPalette_;
   std::chrono::milliseconds answerDelay_{0};
   int writes_ = 0;
   bool restored_ = false;

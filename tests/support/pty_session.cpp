@@ -45,6 +45,8 @@ PtySession::PtySession(std::vector<std::string> argv, int rows, int columns, boo
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
+    // The terminal is this pseudo-terminal, not the one the tests run in.
+    for (const char* fact : {"COLORTERM", "TMUX", "STY", "ALACRITTY_WINDOW_ID"}) unsetenv(fact);
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

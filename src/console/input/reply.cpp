@@ -70,6 +70,11 @@ Reply Colour(std::string_view body) {
   if (code != "4") return Other();
   std::size_t end = rest.find(';');
   int entry = 0;
+  // tmux leaves the entry number out: which query it answers is for the
+  // reader to tell. A number alone is no value.
+  if (end == std::string_view::npos && !rest.empty() && !Number(rest, entry)) {
+    return Reply{ReplyKind::kColour, {4, -1}, std::string(rest)};
+  }
   if (end == std::string_view::npos || !Number(rest.substr(0, end), entry) || entry > 15) {
     return Other();
   }

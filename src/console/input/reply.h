@@ -16,7 +16,9 @@ enum class ReplyKind : unsigned char {
   kModeReport,        // CSI ? mode ; value $ y: mode, value
   kStatusString,      // DCS 1 $ r ... ST: the cursor shape number as text, if it names one
   kTerminalName,      // DCS > | name(version) ST: the text after the "|", as it came
-  kColour,            // OSC 4;n;value, OSC 10;value, OSC 12;value: 4, 10 or 12, then n; the value
+  // OSC 4;n;value, OSC 10;value, OSC 12;value: 4, 10 or 12, then n (-1 for
+  // OSC 4;value, as tmux answers, without the entry number); the value.
+  kColour,
 };
 
 struct Reply {

@@ -37,6 +37,15 @@ bool AnswersOnceAllRead(const char* term) {
   return std::getenv("ALACRITTY_WINDOW_ID") || (term && std::strncmp(term, "alacritty", 9) == 0);
 }
 
+// GNU screen passes COLORTERM on from the terminal it runs in, but draws
+// 24-bit colour unreliably itself; its 256-colour indexes work.
+bool DirectColour() {
+  if (std::getenv("STY")) return false;
+  const char* colorterm = std::getenv("COLORTERM");
+  return colorterm &&
+         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+}
+
 }  // namespace
 
 PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
@@ -56,6 +65,11 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   info_.answersOnceAllRead = AnswersOnceAllRead(term);
   info_.backColourErase = ErasesInCurrentBackground(term ? term : "", std::getenv("STY") != nullptr,
                                                     std::getenv("TMUX") != nullptr);
+  info_.directColour = DirectColour();
+  // Of the terminals that set no palette, only GNU screen is known to have
+  // them; a TERM that names 256 colours is no proof where nothing answers.
+  info_.colours256 = std::getenv("STY") != nullptr;
+  info_.insideTmux = std::getenv("TMUX") != nullptr;
   info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
   info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
   winsize size{};

@@ -16,6 +16,26 @@ constexpr int kBlink = 5, kSteady = 25;
 constexpr int kDefaultForeground = 39, kDefaultBackground = 49;
 // 38;2;r;g;b and 48;2;r;g;b.
 constexpr int kDirectForeground = 38, kDirectBackground = 48, kDirectRgb = 2;
+// 38;5;n and 48;5;n, with the same selectors.
+constexpr int kIndexed = 5;
+
+constexpr int kCubeLevels[] = {0, 95, 135, 175, 215, 255};
+constexpr int kFirstCube = 16, kFirstGrey = 232, kIndexes = 256;
+
+Rgb IndexedRgb(int index) {
+  if (index >= kFirstGrey) {
+    auto level = static_cast<std::uint8_t>(8 + 10 * (index - kFirstGrey));
+    return {level, level, level};
+  }
+  int cube = index - kFirstCube;
+  auto level = [](int step) { return static_cast<std::uint8_t>(kCubeLevels[step]); };
+  return {level(cube / 36), level(cube / 6 % 6), level(cube % 6)};
+}
+
+int Distance(Rgb a, Rgb b) {
+  int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
 
 // One SGR, its parameters added one at a time.
 class SgrWriter {
@@ -29,6 +49,9 @@ class SgrWriter {
   void AddDirect(int selector, int pc) {
     Rgb rgb = kPcRgb[static_cast<std::size_t>(pc)];
     for (int value : {selector, kDirectRgb, int{rgb.r}, int{rgb.g}, int{rgb.b}}) Add(value);
+  }
+  void AddIndexed(int selector, int pc) {
+    for (int value : {selector, kIndexed, Nearest256(pc)}) Add(value);
   }
   void End() { out_ += 'm'; }
 
@@ -48,6 +71,15 @@ int BackgroundSgr(int pc) {
   return 40 + SwapRedBlue(pc & 7);
 }
 
+int Nearest256(int pc) {
+  Rgb wanted = kPcRgb[static_cast<std::size_t>(pc)];
+  int best = kFirstCube;
+  for (int index = kFirstCube + 1; index < kIndexes; ++index) {
+    if (Distance(IndexedRgb(index), wanted) < Distance(IndexedRgb(best), wanted)) best = index;
+  }
+  return best;
+}
+
 void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to, const ColourStyle& style) {
   SgrWriter sgr(out);
   // A reset leaves the default colours, which may be the wanted ones.
@@ -62,6 +94,8 @@ void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to, const C
       sgr.Add(kDefaultForeground);
     } else if (style.directColour) {
       sgr.AddDirect(kDirectForeground, to.fg);
+    } else if (style.indexed256) {
+      sgr.AddIndexed(kDirectForeground, to.fg);
     } else {
       sgr.Add(ForegroundSgr(to.fg));
     }
@@ -71,6 +105,8 @@ void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to, const C
       sgr.Add(kDefaultBackground);
     } else if (style.directColour) {
       sgr.AddDirect(kDirectBackground, to.bg);
+    } else if (style.indexed256) {
+      sgr.AddIndexed(kDirectBackground, to.bg);
     } else {
       sgr.Add(BackgroundSgr(to.bg));
     }

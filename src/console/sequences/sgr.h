@@ -25,6 +25,9 @@ struct ColourStyle {
   // Bright foregrounds (90-97) are bold ones, and 30-37 and 39 leave the
   // bold on (the Linux console): a dark one after a bright one ends it.
   bool brightIsBold = false;
+  // The palette did not take and 24-bit colour is not known to work: the
+  // nearest of the 256-colour indexes, whose colours are fixed.
+  bool indexed256 = false;
 };
 
 // Back to the terminal's default colours, no blink.
@@ -34,6 +37,11 @@ inline constexpr std::string_view kSgrReset = "\x1b[0m";
 // background ones, by way of the ANSI colour numbers.
 int ForegroundSgr(int pc);
 int BackgroundSgr(int pc);
+
+// The 256-colour index nearest to a PC colour: of the fixed ones (the 6x6x6
+// cube, 16-231, and the greys, 232-255; 0-15 are the terminal's own), the
+// one at the least squared distance in RGB, the lower index on a tie.
+int Nearest256(int pc);
 
 // The colour sequence that turns `from` (unknown: reset first) into `to`.
 void AppendSgr(std::string& out, const std::optional<Pen>& from, Pen to,

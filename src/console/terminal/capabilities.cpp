@@ -33,6 +33,26 @@ void TakeColour(Capabilities& capabilities, const Reply& reply) {
   *target = IsColour(reply.text) ? reply.text : std::string();
 }
 
+// A palette report without its entry number answers the query whose
+// attributes reply comes next: the user's entries first, then the
+// read-back's. Where the queries are not paired, it cannot be told.
+void TakeUnnumbered(Capabilities& capabilities, const Reply& reply) {
+  constexpr int kEntries = 16;
+  int query = capabilities.attributesReplies;
+  if (!capabilities.paletteQueriesPaired || query >= 2 * kEntries) return;
+  ReportedColours& colours = query < kEntries ? capabilities.found : capabilities.readBack;
+  colours.palette[static_cast<std::size_t>(query % kEntries)] =
+      IsColour(reply.text) ? reply.text : std::string();
+}
+
+void TakeAnyColour(Capabilities& capabilities, const Reply& reply) {
+  if (reply.numbers == std::array{4, -1}) {
+    TakeUnnumbered(capabilities, reply);
+  } else {
+    TakeColour(capabilities, reply);
+  }
+}
+
 // What each kind of reply sets.
 struct Taking {
   ReplyKind kind;
@@ -43,8 +63,12 @@ constexpr Taking kTakings[] = {
      [](Capabilities& c, const Reply& r) {
        c.cursor = {r.numbers[0], r.numbers[1]};
      }},
-    // Every terminal sends it last: nothing more is worth waiting for.
-    {ReplyKind::kDeviceAttributes, [](Capabilities& c, const Reply&) { c.answered = true; }},
+    // Every terminal sends it last: after the last one asked, nothing more
+    // is worth waiting for.
+    {ReplyKind::kDeviceAttributes,
+     [](Capabilities& c, const Reply&) {
+       c.answered = ++c.attributesReplies >= c.attributesAsked;
+     }},
     {ReplyKind::kKittyKeyboard, [](Capabilities& c, const Reply&) { c.kittyKeyboard = true; }},
     // Mode 2026 set (1) or reset (2): either way the terminal knows it.
     {ReplyKind::kModeReport,
@@ -56,7 +80,7 @@ constexpr Taking kTakings[] = {
        if (!r.text.empty()) c.cursorShape = r.text;
      }},
     {ReplyKind::kTerminalName, [](Capabilities& c, const Reply& r) { c.terminalName = r.text; }},
-    {ReplyKind::kColour, TakeColour},
+    {ReplyKind::kColour, TakeAnyColour},
 };
 
 }  // namespace

@@ -22,8 +22,15 @@ struct ReportedColours {
 };
 
 struct Capabilities {
-  // The attributes reply came: every terminal sends it last, so nothing
-  // more is worth waiting for.
+  // The start-up write's attributes requests, each answered in turn. Inside
+  // tmux each palette query has its own (`paletteQueriesPaired`), the
+  // user's sixteen then the read-back's, so that an answer without its
+  // entry number belongs to the query whose attributes reply comes next.
+  int attributesAsked = 1;
+  bool paletteQueriesPaired = false;
+  int attributesReplies = 0;
+  // The last attributes reply came: every terminal sends it last, so
+  // nothing more is worth waiting for.
   bool answered = false;
   std::optional<std::pair<int, int>> cursor;  // row, column
   bool kittyKeyboard = false;

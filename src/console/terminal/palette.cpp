@@ -45,10 +45,30 @@ ReportedColours UsersIn(const ReportedColours& first, bool answeredBeforeOurs) {
   return users;
 }
 
+bool AnyEntry(const ReportedColours& colours) {
+  for (const auto& entry : colours.palette) {
+    if (entry) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void AppendPaletteQueries(std::string& out) {
-  for (int ansi = 0; ansi < kEntries; ++ansi) out += PaletteColourQuery(ansi);
+ColourStyle UnansweredColours(const TerminalInfo& info) {
+  ColourStyle style;
+  if (info.directColour) {
+    style.directColour = true;
+  } else {
+    style.indexed256 = info.colours256;
+  }
+  return style;
+}
+
+void AppendPaletteQueries(std::string& out, bool paired) {
+  for (int ansi = 0; ansi < kEntries; ++ansi) {
+    out += PaletteColourQuery(ansi);
+    if (paired) out += kPrimaryAttributesQuery;
+  }
 }
 
 std::string PaletteSequence() {
@@ -67,12 +87,12 @@ std::string PaletteRestore(const ReportedColours& found) {
   return out;
 }
 
-std::string TerminalPalette::SetWithReadBack(TerminalModes& modes) {
+std::string TerminalPalette::SetWithReadBack(TerminalModes& modes, bool pairedQueries) {
   if (linuxConsole_ || setting_ != PaletteSetting::kWithQueries) return {};
   sent_ = true;
   Register(modes);
   std::string out = PaletteSequence();
-  AppendPaletteQueries(out);
+  AppendPaletteQueries(out, pairedQueries);
   return out;
 }
 
@@ -83,7 +103,7 @@ std::string TerminalPalette::SetOnceAnswered(const Capabilities& capabilities,
   sent_ = true;
   Register(modes);
   std::string out = PaletteSequence();
-  AppendPaletteQueries(out);
+  AppendPaletteQueries(out, false);
   out += kPrimaryAttributesQuery;
   return out;
 }
@@ -108,15 +128,33 @@ bool TerminalPalette::Take(const Capabilities& capabilities, TerminalModes& mode
     Register(modes);
   }
   // Such a read-back comes from a terminal that answers the palette
-  // queries, and each one measured draws 24-bit colour.
+  // queries, and each one measured draws 24-bit colour, but for GNU screen.
   bool refused = false;
   for (int ansi = 0; ansi < kEntries; ++ansi) {
     refused =
         refused || Refused(capabilities.readBack.palette[static_cast<std::size_t>(ansi)], ansi);
   }
-  if (!refused || colours_.directColour) return false;
-  colours_.directColour = true;
+  if (!refused || colours_.directColour || colours_.indexed256) return false;
+  // GNU screen passes the queries on to the terminal it runs in, which
+  // answers with a palette screen does not set; screen itself draws the
+  // 256-colour indexes, not 24-bit colour, reliably.
+  if (unanswered_.indexed256) {
+    colours_.indexed256 = true;
+  } else {
+    colours_.directColour = true;
+  }
   return true;
+}
+
+bool TerminalPalette::AnswersEnded(const Capabilities& capabilities) {
+  // The terminal's own colours are what was asked for where ours are not set.
+  if (linuxConsole_ || setting_ == PaletteSetting::kNone || AnyEntry(capabilities.found) ||
+      AnyEntry(capabilities.readBack))
+    return false;
+  if (colours_.directColour || colours_.indexed256) return false;
+  colours_.directColour = unanswered_.directColour;
+  colours_.indexed256 = unanswered_.indexed256;
+  return colours_.directColour || colours_.indexed256;
 }
 
 }  // namespace colordemo

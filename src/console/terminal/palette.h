@@ -8,13 +8,15 @@
 
 #include "console/sequences/sgr.h"
 #include "console/terminal/capabilities.h"
+#include "console/terminal/terminal.h"
 #include "console/terminal/terminal_modes.h"
 
 namespace colordemo {
 
 // The sixteen asked one by one: some terminals answer only the first of
-// several.
-void AppendPaletteQueries(std::string& out);
+// several. `paired`: each followed by an attributes request, to tell which
+// one an answer without the entry number answers.
+void AppendPaletteQueries(std::string& out, bool paired = false);
 
 // The PC palette, one entry per sequence (some terminals take only the
 // first of several) and BEL-terminated (some do not take ST).
@@ -32,16 +34,23 @@ enum class PaletteSetting {
   kNone,          // never: the terminal's own colours stay, and nothing is given back
 };
 
+// How the PC colours are drawn on a terminal that answers no palette query,
+// where ours cannot be known to have taken: 24-bit or 256-colour where the
+// terminal is known to draw them, else its own sixteen.
+ColourStyle UnansweredColours(const TerminalInfo& info);
+
 class TerminalPalette {
  public:
-  TerminalPalette(bool linuxConsole, PaletteSetting setting)
-      : linuxConsole_(linuxConsole), setting_(setting) {}
+  // `unanswered`: the colours where no palette query is answered.
+  TerminalPalette(bool linuxConsole, PaletteSetting setting, ColourStyle unanswered = {})
+      : linuxConsole_(linuxConsole), setting_(setting), unanswered_(unanswered) {}
 
   // Sets ours and asks the colours back, for the start-up write, after the
   // queries for the user's (none on the Linux console, which would show the
   // strings: its palette is set with the modes). Until the user's colours
   // are reported, every end resets what was set.
-  std::string SetWithReadBack(TerminalModes& modes);
+  // `pairedQueries` as for AppendPaletteQueries.
+  std::string SetWithReadBack(TerminalModes& modes, bool pairedQueries = false);
   // Registers ours and the give-back (again, in modes made afresh).
   void Register(TerminalModes& modes) const;
   // Whether ours went out ahead of the modes.
@@ -53,8 +62,12 @@ class TerminalPalette {
   // Takes the colour reports so far, whenever they come: the give-back
   // follows the user's colours as they are reported. True when the
   // read-back has just shown that ours did not take: the colours go as
-  // 24-bit from then on.
+  // 24-bit (in GNU screen: the 256-colour indexes) from then on.
   bool Take(const Capabilities& capabilities, TerminalModes& modes);
+  // The start-up answers are over (their attributes reply came, or their
+  // time ran out). True when none reported a palette entry and the colours
+  // go as `unanswered` from then on.
+  bool AnswersEnded(const Capabilities& capabilities);
   // How the PC colours are drawn.
   ColourStyle Colours() const { return colours_; }
 
@@ -63,6 +76,7 @@ class TerminalPalette {
   PaletteSetting setting_;
   bool sent_ = false;
   ReportedColours users_;
+  ColourStyle unanswered_;
   ColourStyle colours_;
 };
 

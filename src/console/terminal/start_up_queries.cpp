@@ -6,19 +6,28 @@
 
 namespace colordemo {
 
-std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck) {
+std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck, bool pairedPalette) {
   std::string queries(kCursorPositionQuery);
   queries += kKeyboardFlagsQuery;
   if (!linuxConsole) {
     queries += kCursorShapeQuery;
     queries += kTerminalNameQuery;  // how to read the shape's answer
-    AppendPaletteQueries(queries);
+    AppendPaletteQueries(queries, pairedPalette);
     AppendCursorColourQueries(queries);
   }
   queries += DecModeQuery(DecMode::kSynchronizedOutput);
   queries += colourCheck;
   queries += kPrimaryAttributesQuery;
   return queries;
+}
+
+int AttributesRequests(std::string_view queries) {
+  int n = 0;
+  for (auto at = queries.find(kPrimaryAttributesQuery); at != std::string_view::npos;
+       at = queries.find(kPrimaryAttributesQuery, at + 1)) {
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace colordemo

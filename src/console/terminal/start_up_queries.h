@@ -11,6 +11,12 @@ namespace colordemo {
 // the strings), synchronized output, then `colourCheck` (our colours and
 // the read-back), and the attributes request last: every terminal answers
 // it, after everything before it, so its answer ends the answers.
-std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck = {});
+// `pairedPalette`: each palette query followed by an attributes request
+// (inside tmux, which answers them without the entry number).
+std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck = {},
+                           bool pairedPalette = false);
+
+// How many attributes requests `queries` makes: the replies to wait for.
+int AttributesRequests(std::string_view queries);
 
 }  // namespace colordemo

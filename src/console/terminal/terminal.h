@@ -22,6 +22,13 @@ struct TerminalInfo {
   // Erases in the current background colour (GNU screen erases in the
   // default one).
   bool backColourErase = true;
+  // What draws the PC colours where the palette cannot be set: 24-bit
+  // colour (COLORTERM says it works), else the 256-colour indexes (GNU
+  // screen).
+  bool directColour = false;
+  bool colours256 = false;
+  // Inside tmux, which answers palette queries without the entry number.
+  bool insideTmux = false;
   int rows = 25;
   int columns = 80;
 

@@ -42,12 +42,14 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
       cursor_(info_.linuxConsole),
       renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
                      false,      info_.backColourErase},
-      palette_(info_.linuxConsole, !options.setPalette        ? PaletteSetting::kNone
-                                   : info_.answersOnceAllRead ? PaletteSetting::kOnceAnswered
-                                                              : PaletteSetting::kWithQueries) {}
+      palette_(info_.linuxConsole,
+               !options.setPalette        ? PaletteSetting::kNone
+               : info_.answersOnceAllRead ? PaletteSetting::kOnceAnswered
+                                          : PaletteSetting::kWithQueries,
+               UnansweredColours(info_)) {}
 
 std::string TerminalSession::ColourCheck() {
-  std::string check = palette_.SetWithReadBack(modes_);
+  std::string check = palette_.SetWithReadBack(modes_, info_.insideTmux);
   PassModesOn();
   return check;
 }
@@ -68,6 +70,7 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
   modes_ = ConsoleModes(info_.linuxConsole, capabilities, options_);
   palette_.Register(modes_);
   palette_.Take(capabilities, modes_);
+  if (answersEnded_) palette_.AnswersEnded(capabilities);
   cursor_.Reported(capabilities, modes_);
   renderOptions_.colours = palette_.Colours();
   renderOptions_.cursorColour = cursor_.Coloured();
@@ -111,16 +114,25 @@ void TerminalSession::TakeAnswers(const Capabilities& capabilities) {
     UseSynchronizedOutput(modes_);
   }
   cursor_.Reported(capabilities, modes_);
-  if (palette_.Take(capabilities, modes_)) {
-    // Ours did not take: everything is drawn again in 24-bit colour.
-    renderOptions_.colours.directColour = palette_.Colours().directColour;
-    Invalidate(display_);
-  }
+  // Ours did not take: everything is drawn again in 24-bit colour.
+  if (palette_.Take(capabilities, modes_)) DrawColoursAsPaletteSays();
   AdoptPromptRow(capabilities);
   // The signal path has the pop before the push goes out.
   PassModesOn();
   if (!push.empty()) terminal_.Write(push);
   SetPaletteOnceAnswered(capabilities);
+}
+
+void TerminalSession::AnswersEnded(const Capabilities& capabilities) {
+  answersEnded_ = true;
+  // The take-over takes it where it comes first.
+  if (takenOver_ && palette_.AnswersEnded(capabilities)) DrawColoursAsPaletteSays();
+}
+
+void TerminalSession::DrawColoursAsPaletteSays() {
+  renderOptions_.colours.directColour = palette_.Colours().directColour;
+  renderOptions_.colours.indexed256 = palette_.Colours().indexed256;
+  Invalidate(display_);
 }
 
 void TerminalSession::AdoptPromptRow(const Capabilities& capabilities) {

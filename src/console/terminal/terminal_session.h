@@ -36,6 +36,10 @@ class TerminalSession {
   // What the terminal has answered so far, however late: each answer takes
   // effect when it comes, and its undo goes into the modes with it.
   void TakeAnswers(const Capabilities& capabilities);
+  // The start-up answers are over: whatever did not come will not. A
+  // terminal that answered no palette query gets the colours it is known to
+  // draw, everything drawn again.
+  void AnswersEnded(const Capabilities& capabilities);
   // What the terminal shows is unknown: the next frame draws everything.
   void RequestRepaint() { repaintPending_ = true; }
   // Sends what changed since the last frame in one write.
@@ -53,6 +57,7 @@ class TerminalSession {
   bool NeedsNotice(const Screen& screen) const;
   void AdoptPromptRow(const Capabilities& capabilities);
   void SetPaletteOnceAnswered(const Capabilities& capabilities);
+  void DrawColoursAsPaletteSays();
   void Repaint(std::string& out, const Screen& screen);
   void PlacePrompt(const Screen& screen);
   void PassModesOn();
@@ -72,6 +77,7 @@ class TerminalSession {
   bool tooSmall_ = false;
   TerminalPalette palette_;
   bool takenOver_ = false;
+  bool answersEnded_ = false;
   bool keyboardFlagsPushed_ = false;
   bool synchronizedOutput_ = false;
   bool cursorReported_ = false;

@@ -251,6 +251,11 @@ TEST(Keys, RepliesAreReadIntoTheirKindNumbersAndText) {
       {"\x1b]4;15;#ffffff\x1b\\", {K::kColour, {4, 15}, "#ffffff"}},
       {"\x1b]10;rgb:c5/c8/c6\a", {K::kColour, {10, 0}, "rgb:c5/c8/c6"}},
       {"\x1b]12;\x1b\\", {K::kColour, {12, 0}, ""}},
+      // tmux leaves the entry number out.
+      {"\x1b]4;rgb:1212/3434/5656\a", {K::kColour, {4, -1}, "rgb:1212/3434/5656"}},
+      {"\x1b]4;#123456\x1b\\", {K::kColour, {4, -1}, "#123456"}},
+      {"\x1b]4;2\a", {K::kOther, {}, {}}},  // a number alone is no value
+      {"\x1b]4;\a", {K::kOther, {}, {}}},
       {"\x1b]4;16;rgb:00/00/00\a", {K::kOther, {}, {}}},
       {"\x1b]4;+1;rgb:00/00/00\a", {K::kOther, {}, {}}},
       {"\x1b]11;rgb:00/00/00\a", {K::kOther, {}, {}}},

@@ -208,12 +208,23 @@ TEST(Render, ColourStylesOfTheSgr) {
       {{false, false, true}, kGreyOnBlack, kYellowOnBlue, "\x1b[93;44m"},
       {{false, false, true}, kBrownOnGrey, kGreyOnBlack, "\x1b[37;40;25m"},
       {{false, false, true}, std::nullopt, kBrownOnGrey, "\x1b[0;33;47;5m"},
+      // No palette and no 24-bit colour: the nearest fixed indexes.
+      {{false, false, false, true}, std::nullopt, kYellowOnBlue, "\x1b[0;38;5;227;48;5;19m"},
+      {{false, false, false, true}, kYellowOnBlue, kBrownOnGrey, "\x1b[38;5;130;48;5;248;5m"},
+      {{true, false, false, true}, kBrownOnGrey, kGreyOnBlack, "\x1b[39;49;25m"},
   };
   for (const auto& c : cases) {
     std::string out;
     AppendSgr(out, c.from, c.to, c.style);
     EXPECT_EQ(out, c.sgr) << testing::PrintToString(c.sgr);
   }
+}
+
+TEST(Render, TheNearest256ColourIndexOfEachPcColour) {
+  // The PC's 0xaa is nearest the cube's 175, its 0x55 the cube's 95; its
+  // greys are nearer the grey ramp (168 and 88) than the cube.
+  const int nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(Nearest256(pc), nearest[pc]) << pc;
 }
 
 TEST(Render, TheCursorTakesTheColourOfTheTextUnderIt) {

@@ -44,6 +44,7 @@ Capabilities Expect(std::pair<int, int> cursor, bool kitty, bool synchronized,
                     std::optional<std::string> shape,
                     std::optional<std::string> name = std::nullopt) {
   Capabilities c;
+  c.attributesReplies = 1;
   c.answered = true;
   c.cursor = cursor;
   c.kittyKeyboard = kitty;
@@ -113,6 +114,43 @@ TEST(Capabilities, ColourRepliesGiveTheUsersColoursFirstAndWhatTookSecond) {
   EXPECT_EQ(c.readBack.cursor, std::nullopt);
   EXPECT_EQ(c.found.foreground, "rgb:aaaa/aaaa/aaaa");  // a first report: the user's
   EXPECT_TRUE(c.answered);
+}
+
+// tmux answers only the entries set inside it, and without the entry
+// number; each palette query is followed by an attributes request, which
+// it answers in order.
+TEST(Capabilities, AnUnnumberedColourAnswersTheQueryWhoseAttributesReplyComesNext) {
+  TerminalModes modes;
+  const std::string queries = StartUpQueries(
+      false, TerminalPalette(false, PaletteSetting::kWithQueries).SetWithReadBack(modes, true),
+      true);
+  EXPECT_EQ(AttributesRequests(queries), 33);
+  EXPECT_NE(queries.find("\x1b]4;0;?\a\x1b[c\x1b]4;1;?\a\x1b[c"), std::string::npos);
+  Capabilities c;
+  c.paletteQueriesPaired = true;
+  c.attributesAsked = AttributesRequests(queries);
+  const std::string da1 = "\x1b[?1;2c";
+  std::string replies = "\x1b[7;1R" + da1 + "\x1b]4;rgb:1212/3434/5656\a" + da1;
+  for (int n = 2; n < 16; ++n) replies += da1;
+  // The read-back: every entry is set inside tmux by now.
+  for (int n = 0; n < 16; ++n) replies += "\x1b]4;rgb:" + std::to_string(n) + "/0/0\a" + da1;
+  DecodeOptions options;
+  options.expectCursorReport = true;
+  options.awaitingReplies = true;
+  for (const Keystroke& k : DecodeAll(replies, options)) TakeReply(c, k.reply);
+  EXPECT_FALSE(c.answered);  // the last attributes reply is still to come
+  EXPECT_EQ(c.found.palette[0], std::nullopt);
+  EXPECT_EQ(c.found.palette[1], "rgb:1212/3434/5656");
+  EXPECT_EQ(c.found.palette[2], std::nullopt);
+  for (int n = 0; n < 16; ++n) {
+    EXPECT_EQ(c.readBack.palette[static_cast<std::size_t>(n)], "rgb:" + std::to_string(n) + "/0/0");
+  }
+  for (const Keystroke& k : DecodeAll(da1, options)) TakeReply(c, k.reply);
+  EXPECT_TRUE(c.answered);
+  // Where the queries are not paired, such an answer cannot be placed.
+  Capabilities unpaired = Read("\x1b]4;rgb:1212/3434/5656\a\x1b[?1;2c");
+  EXPECT_EQ(unpaired.found, ReportedColours{});
+  EXPECT_TRUE(unpaired.answered);
 }
 
 TEST(Capabilities, ColourRepliesThatCannotBeTakenOrSentBack) {
