@@ -409,11 +409,14 @@ TEST(Colours, WhereNoPaletteQueryIsAnsweredTheColoursGoInAFormTheTerminalDraws) 
       {"both", Drawing(true, true), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
       {"neither", Drawing(false, false), "", "\x1b[0;31;44m"},
       // It answers: the read-back tells whether ours took.
-      {"24-bit colour, the palette answered", Drawing(true, true), user, "\x1b[0;31;44m"},
+      {"24-bit colour, the palette answered", Drawing(true, false), user, "\x1b[0;31;44m"},
       // GNU screen passes the queries on: the terminal outside answers with
-      // the palette screen did not set.
+      // the palette screen did not set, or with ours where screen passes
+      // that on too, and screen draws the terminal's own.
       {"256 colours, the palette ignored", Drawing(false, true), user, "\x1b[0;38;5;124;48;5;19m",
        user},
+      {"256 colours, ours answered from outside", Drawing(false, true), user,
+       "\x1b[0;38;5;124;48;5;19m", RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa")},
       {"the cursor's colour answered alone", Drawing(true, false),
        "\x1b]12;rgb:8080/0000/8080\x1b\\", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
   };
@@ -422,6 +425,10 @@ TEST(Colours, WhereNoPaletteQueryIsAnsweredTheColoursGoInAFormTheTerminalDraws) 
     SetColor(4, 1);
     PutText("x");
     EXPECT_NE(run.Frame().find(std::string(c.sgr) + "x"), std::string::npos) << c.terminal;
+    // Where the palette is known to be ignored, none is set.
+    if (c.info.colours256) {
+      EXPECT_EQ(run.terminal.Output().find("\x1b]4;0;rgb:"), std::string::npos) << c.terminal;
+    }
   }
 }
 

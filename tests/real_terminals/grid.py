@@ -8,6 +8,27 @@ VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 
        (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
        (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
 
+
+
+def Xterm256(index):
+    """The colour of xterm's fixed index 16-255: the 6 x 6 x 6 cube, then 24 greys."""
+    if index >= 232:
+        grey = 8 + 10 * (index - 232)
+        return (grey, grey, grey)
+    steps = (0, 95, 135, 175, 215, 255)
+    index -= 16
+    return (steps[index // 36], steps[index // 6 % 6], steps[index % 6])
+
+
+def Nearest256(rgb):
+    """The fixed index nearest `rgb` by squared distance, the lower on a tie."""
+    return min(range(16, 256), key=lambda i: (sum((a - b) ** 2 for a, b in zip(Xterm256(i), rgb)), i))
+
+
+# What a terminal that draws only the fixed 256-colour indexes shows of each
+# PC colour (GNU screen, where the palette cannot be set).
+VGA_IN_256 = [Xterm256(Nearest256(rgb)) for rgb in VGA]
+
 TOLERANCE = 8
 INK = 40  # channel difference from the background that counts as drawn
 

@@ -55,7 +55,7 @@ def TestTerminal(name, binary, keep, mouse, outcome):
             directory = os.path.join(work, theme)
             os.makedirs(directory)
             run = Run(display, terminal.start, THEMES[theme], binary, directory, no_click,
-                      terminal.fit)
+                      terminal.fit, terminal.colours256)
             try:
                 run.Go(ending)
             finally:

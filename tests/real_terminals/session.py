@@ -8,7 +8,7 @@ on the screen or a file, with a generous deadline.
 import os
 import signal
 
-from grid import INK, VGA, Distance, Hex, Near
+from grid import INK, VGA, VGA_IN_256, Distance, Hex, Near
 from screen import AwaitGrid, Settled
 from state import StateChecks
 from xsession import StartError, WaitUntil
@@ -33,10 +33,13 @@ def FrameTop(fg, bg):
 class Run:
     REPORT_CELL = REPORT_CELL
 
-    def __init__(self, display, start, theme, binary, directory, no_click=None, fit=False):
+    def __init__(self, display, start, theme, binary, directory, no_click=None, fit=False,
+                 colours256=False):
         """`no_click` says why a click is not checked, or is None to check it;
-        `fit`: the window is resized to 80 x 25 cells from here."""
+        `fit`: the window is resized to 80 x 25 cells from here; `colours256`:
+        the PC colours can only be drawn as the nearest fixed 256-colour ones."""
         self.display, self.start, self.fit = display, start, fit
+        self.pc = VGA_IN_256 if colours256 else VGA
         self.theme, self.binary, self.dir = theme, binary, directory
         self.no_click = no_click
         self.results = {}  # check -> (verdict, detail)
@@ -134,7 +137,7 @@ class Run:
             for fg in range(16):
                 row, column = SampleCell(fg, bg)
                 got_bg, got_fg, _ = self.grid.Colours(shot, row, column, 3)
-                if not Near(got_bg, VGA[bg]) or (fg != bg and not Near(got_fg, VGA[fg])):
+                if not Near(got_bg, self.pc[bg]) or (fg != bg and not Near(got_fg, self.pc[fg])):
                     wrong.append(f"{fg} on {bg}: {Hex(got_fg)} on {Hex(got_bg)}")
         detail = f"{128 - len(wrong)}/128 right" + (f", e.g. {wrong[0]}" if wrong else "")
         self.Check(check, not wrong, detail)
@@ -143,7 +146,7 @@ class Run:
         """Rows the chooser only erases show PC black: an erase in the
         colours set (a terminal with no back-colour erase shows its own)."""
         wrong = [f"row {row} on {Hex(self.grid.Background(shot, row, 1, 80))}"
-                 for row in (2, 4) if not Near(self.grid.Background(shot, row, 1, 80), VGA[0])]
+                 for row in (2, 4) if not Near(self.grid.Background(shot, row, 1, 80), self.pc[0])]
         self.Check("blank cells", not wrong, "rows 2 and 4" + (f": {', '.join(wrong)}" if wrong
                                                                else ""))
 

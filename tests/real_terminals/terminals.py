@@ -129,13 +129,16 @@ def Foot(theme, home, command):
     return ["foot", "-c", path, "-W", "80x25"] + command, {}
 
 
-def Multiplexed(inner):
+def Multiplexed(inner, term=None):
     """A multiplexer inside xterm, under xterm's themes: `inner(home, command)`
-    gives the multiplexer's argv, the rows its window needs and its environment."""
+    gives the multiplexer's argv, the rows its window needs and its environment;
+    `term`, the TERM xterm gives it (xterm's own when None)."""
     def Start(theme, home, command):
         argv, rows, env = inner(home, command)
         outer, _ = Xterm(theme, home, argv)
         outer[outer.index("80x25+0+0")] = f"80x{rows}+0+0"
+        if term:
+            outer[1:1] = ["-tn", term]
         return outer, env
     return Start
 
@@ -268,13 +271,15 @@ def Qterminal(theme, home, command):
 
 class Terminal:
     """One row of the table: how to start it, its Debian package, whether it
-    runs under weston, whether a click is checked in it (with --mouse), and
+    runs under weston, whether a click is checked in it (with --mouse),
+    whether the PC colours can only be the nearest fixed 256-colour ones, and
     whether its window is fitted to 80 x 25 from outside (no size option),
     and whether the window has a toolbar above the cells (none can be hidden)."""
 
-    def __init__(self, start, package, wayland=False, mouse=False, fit=False, toolbar=False):
+    def __init__(self, start, package, wayland=False, mouse=False, fit=False, toolbar=False,
+                 colours256=False):
         self.start, self.package, self.wayland, self.mouse = start, package, wayland, mouse
-        self.fit, self.toolbar = fit, toolbar
+        self.fit, self.toolbar, self.colours256 = fit, toolbar, colours256
 
 
 TERMINALS = {
@@ -291,5 +296,11 @@ TERMINALS = {
     "konsole": Terminal(Konsole, "konsole", mouse=True, toolbar=True),
     "qterminal": Terminal(Qterminal, "qterminal", mouse=True, fit=True),
     "tmux": Terminal(Multiplexed(Tmux), "tmux", mouse=True),
-    "screen": Terminal(Multiplexed(Screen), "screen", mouse=True),
+    # screen draws for the terminal its TERM names: with xterm's own "xterm"
+    # it turns 256-colour indexes into the 16 colours of a palette it does not
+    # let the program set; xterm-256color, as most set-ups have it, keeps them.
+    # It sets no palette of its own, so the PC colours there are the nearest
+    # fixed 256-colour ones.
+    "screen": Terminal(Multiplexed(Screen, "xterm-256color"), "screen", mouse=True,
+                       colours256=True),
 }

@@ -114,14 +114,15 @@ void TerminalPalette::Register(TerminalModes& modes) const {
   // set would be lost: what it has is left as it is.
   if (linuxConsole_) return;
   // Nothing of ours to take back until ours went out.
-  if (setting_ == PaletteSetting::kNone || (setting_ == PaletteSetting::kOnceAnswered && !sent_))
+  if (setting_ == PaletteSetting::kNone || setting_ == PaletteSetting::kIgnored ||
+      (setting_ == PaletteSetting::kOnceAnswered && !sent_))
     return;
   modes.Set(Mode::kPalette, PaletteSequence(), PaletteRestore(users_));
 }
 
 bool TerminalPalette::Take(const Capabilities& capabilities, TerminalModes& modes) {
-  if (linuxConsole_) return false;
-  if (setting_ == PaletteSetting::kNone) return false;
+  if (linuxConsole_ || setting_ == PaletteSetting::kNone || setting_ == PaletteSetting::kIgnored)
+    return false;
   ReportedColours users = UsersIn(capabilities.found, setting_ == PaletteSetting::kOnceAnswered);
   if (users.palette != users_.palette) {
     users_.palette = users.palette;
@@ -148,8 +149,8 @@ bool TerminalPalette::Take(const Capabilities& capabilities, TerminalModes& mode
 
 bool TerminalPalette::AnswersEnded(const Capabilities& capabilities) {
   // The terminal's own colours are what was asked for where ours are not set.
-  if (linuxConsole_ || setting_ == PaletteSetting::kNone || AnyEntry(capabilities.found) ||
-      AnyEntry(capabilities.readBack))
+  if (linuxConsole_ || setting_ == PaletteSetting::kNone || setting_ == PaletteSetting::kIgnored ||
+      AnyEntry(capabilities.found) || AnyEntry(capabilities.readBack))
     return false;
   if (colours_.directColour || colours_.indexed256) return false;
   colours_.directColour = unanswered_.directColour;

@@ -32,6 +32,9 @@ enum class PaletteSetting {
   kOnceAnswered,  // once those are answered: the terminal answers colour
                   // queries only once it has read all it was sent
   kNone,          // never: the terminal's own colours stay, and nothing is given back
+  kIgnored,       // never: the terminal ignores palette sets, and the answers to
+                  // its queries come from the terminal it runs in (GNU screen),
+                  // so the PC colours go as `unanswered` from the first frame on
 };
 
 // How the PC colours are drawn on a terminal that answers no palette query,
@@ -43,7 +46,10 @@ class TerminalPalette {
  public:
   // `unanswered`: the colours where no palette query is answered.
   TerminalPalette(bool linuxConsole, PaletteSetting setting, ColourStyle unanswered = {})
-      : linuxConsole_(linuxConsole), setting_(setting), unanswered_(unanswered) {}
+      : linuxConsole_(linuxConsole),
+        setting_(setting),
+        unanswered_(unanswered),
+        colours_(setting == PaletteSetting::kIgnored ? unanswered : ColourStyle{}) {}
 
   // Sets ours and asks the colours back, for the start-up write, after the
   // queries for the user's (none on the Linux console, which would show the

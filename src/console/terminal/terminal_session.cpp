@@ -38,12 +38,15 @@ std::string EraseFrom(int row) {
 TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& options)
     : terminal_(terminal),
       info_(terminal.Info()),
-      options_(options),
+      // Output to a file or a pipe has no screen to give back: it ends as
+      // the last screen drawn, with what follows on a row of its own.
+      options_{options.setPalette, options.restoreScreen && info_.outputIsTerminal},
       cursor_(info_.linuxConsole),
       renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
                      false,      info_.backColourErase},
       palette_(info_.linuxConsole,
                !options.setPalette        ? PaletteSetting::kNone
+               : info_.colours256         ? PaletteSetting::kIgnored  // GNU screen
                : info_.answersOnceAllRead ? PaletteSetting::kOnceAnswered
                                           : PaletteSetting::kWithQueries,
                UnansweredColours(info_)) {}

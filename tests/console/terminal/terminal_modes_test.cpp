@@ -267,6 +267,20 @@ TEST(TerminalSession, TheScreenComesBackAsItWasOnEveryEnd) {
   }
 }
 
+TEST(TerminalSession, OutputThatIsNoTerminalHasNoScreenToGiveBack) {
+  TerminalInfo info;  // a file or a pipe
+  SignalPathTerminal terminal(info);
+  TerminalSession session(terminal, {.setPalette = true, .restoreScreen = true});
+  Screen screen;
+  session.TakeOver({}, screen);
+  screen.ClearScreen();
+  screen.PutText("drawn");
+  session.Present(screen, false);
+  session.HandBack(screen);
+  EXPECT_EQ(terminal.Output().find("1049"), std::string::npos);
+  EXPECT_TRUE(terminal.Output().ends_with("\r\n")) << testing::PrintToString(terminal.Output());
+}
+
 TEST(TerminalSession, InlineTheLastScreenStaysWithThePromptBelowIt) {
   SignalPathTerminal terminal;
   TerminalSession session(terminal);
