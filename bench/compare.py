@@ -212,7 +212,7 @@ def main():
         if b["bytes_per_key"] > 0:
             row(f"{key}: writes per key", None, b["writes_per_key"], "1", 1)
     row("start-up, exec to the first screen, ms (median)", start_theirs, start_ours, "<= 5 ms")
-    row("start-up, terminal that does not answer, ms", None, start_silent, "query timeout 100 ms")
+    row("start-up, terminal that does not answer, ms", None, start_silent, "<= 10 ms")
     row("peak resident size, KiB", rss_theirs, rss_ours, "<= 4096 KiB")
 
     fmt = lambda v: "-" if v is None else (f"{v:g}" if abs(v) >= 100 else f"{v:.3g}")

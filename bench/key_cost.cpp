@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "chooser/pick_color.h"
+#include "console/console.h"
 #include "console/console_state.h"
 #include "support/memory_terminal.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chooser/pick_color.h"
+#include "console/console.h"
 #include "console/console_state.h"
 #include "support/memory_terminal.h"
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/console.h"
 #include "console/console_state.h"
 #include "demo/color_demo.h"
 #include "support/chooser_args.h"
