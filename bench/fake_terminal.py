@@ -85,21 +85,21 @@ def _blank(pen):
     return (" ", None, pen.bg, False, False, False)
 
 
-def _parse_colour_spec(spec):
+def _parse_colour_value(value):
     """'rgb:h/h/h' (1-4 hex digits each) or '#rgb...' -> 16-bit channels."""
-    if spec.startswith("rgb:"):
-        channels = spec[4:].split("/")
+    if value.startswith("rgb:"):
+        channels = value[4:].split("/")
         if len(channels) != 3 or not all(1 <= len(p) <= 4 for p in channels):
             return None
         try:
             return tuple(int(p, 16) * 0xFFFF // (16 ** len(p) - 1) for p in channels)
         except ValueError:
             return None
-    if spec.startswith("#") and len(spec) in (4, 7, 10, 13):
-        n = (len(spec) - 1) // 3
+    if value.startswith("#") and len(value) in (4, 7, 10, 13):
+        n = (len(value) - 1) // 3
         try:
             # '#' forms scale by shifting, not by stretching.
-            return tuple(int(spec[1 + i * n:1 + (i + 1) * n], 16) << (16 - 4 * n)
+            return tuple(int(value[1 + i * n:1 + (i + 1) * n], 16) << (16 - 4 * n)
                          for i in range(3))
         except ValueError:
             return None
@@ -132,12 +132,12 @@ class FakeTerminal:
 
     # -- what shows ------------------------------------------------------
 
-    def _colour(self, spec, default):
-        if spec is None:
+    def _colour(self, colour, default):
+        if colour is None:
             return default
-        if isinstance(spec, int):
-            return self.palette[spec]
-        return spec
+        if isinstance(colour, int):
+            return self.palette[colour]
+        return colour
 
     def snapshot(self):
         """The screen as it shows: rows of (char, fg, bg, blink, underline)."""
@@ -493,24 +493,24 @@ class FakeTerminal:
         code, _, rest = body.partition(";")
         if code == "4":
             fields = rest.split(";")
-            for index, spec in zip(fields[::2], fields[1::2]):
+            for index, value in zip(fields[::2], fields[1::2]):
                 if not index.isdigit() or int(index) > 255:
                     continue
-                if spec == "?":  # answered with the query's own terminator, as xterm does
+                if value == "?":  # answered with the query's own terminator, as xterm does
                     self.queries += 1
                     answers.append(b"\x1b]4;%d;%s" % (int(index), _report(
                         self.palette[int(index)]).encode()) + end)
-                elif (rgb := _parse_colour_spec(spec)) is not None:
+                elif (rgb := _parse_colour_value(value)) is not None:
                     self.palette[int(index)] = rgb
         elif code in ("10", "11", "12"):
             n = int(code)
-            for spec in rest.split(";"):  # OSC 10;a;b sets 10 then 11
+            for value in rest.split(";"):  # OSC 10;a;b sets 10 then 11
                 if n > 12:
                     break
-                if spec == "?":
+                if value == "?":
                     self.queries += 1
                     answers.append(b"\x1b]%d;%s" % (n, _report(self.special[n]).encode()) + end)
-                elif (rgb := _parse_colour_spec(spec)) is not None:
+                elif (rgb := _parse_colour_value(value)) is not None:
                     self.special[n] = rgb
                 n += 1
         elif code == "104":

@@ -16,7 +16,7 @@
 
 namespace {
 
-// Keeps no output: storing it is no part of a key's cost.
+// Keeps no output: storing it is not what a key costs.
 class CountingTerminal : public colordemo::MemoryTerminal {
  public:
   void Write(std::string_view bytes) override { bytes_ += bytes.size(); }

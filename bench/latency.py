@@ -120,7 +120,7 @@ class Link:
     def _deliver(self, now):
         while self.to_terminal and self.to_terminal[0][0] <= now:
             # Stamped with the moment it was due, not when the model got to
-            # it: the model's own parsing time is no part of the link.
+            # it: the model's own parsing time does not belong to the link.
             due, data = self.to_terminal.popleft()
             self.received.append((due, data))
             answers = self.terminal.feed(data)
@@ -215,7 +215,7 @@ def spawn(command):
             if slave > 2:
                 os.close(slave)
             # The clock starts at the exec: the cost of forking this
-            # interpreter is no part of either program's start.
+            # interpreter belongs to neither program's start.
             os.write(stamp_write, repr(time.monotonic()).encode())
             os.close(stamp_write)
             os.execve(command[0], command, env)

@@ -2,8 +2,8 @@
 """Fails when an include points up the layers or two files include each other.
 
 The layers, bottom up: the console's screen, input, sequences, render,
-terminal and platform parts, the console's own operations, the chooser, the
-demo. A file may include its own part and the parts below it.
+terminal and platform folders, the console's own operations, the chooser, the
+demo. A file may include its own layer and the layers below it.
 """
 import pathlib
 import re
@@ -34,7 +34,7 @@ def main():
         includes[path] = set(targets)
         for target in targets:
             if layer(target) > layer(path):
-                problems.append(f"{path} includes {target}, a higher part")
+                problems.append(f"{path} includes {target}, a higher layer")
     seen = set()
     for path, targets in includes.items():
         for target in targets:

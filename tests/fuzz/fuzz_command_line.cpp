@@ -15,8 +15,8 @@ using namespace colordemo;
 
 namespace {
 
-// Decodes `text` as UTF-8 on its own terms: false at a byte that is not part
-// of a whole, shortest-form character, or at a C0, DEL or C1 control.
+// Decodes `text` as UTF-8 on its own terms: false at a byte outside a
+// whole, shortest-form character, or at a C0, DEL or C1 control.
 bool PrintableUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);

@@ -21,15 +21,15 @@ using namespace colordemo;
 
 namespace {
 
-std::vector<std::string> Parts(std::string_view bytes, std::size_t count) {
-  std::vector<std::string> parts(count);
+std::vector<std::string> Fields(std::string_view bytes, std::size_t count) {
+  std::vector<std::string> fields(count);
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t end = i + 1 == count ? std::string_view::npos : bytes.find('\xff');
-    parts[i] = std::string(bytes.substr(0, end));
+    fields[i] = std::string(bytes.substr(0, end));
     if (end == std::string_view::npos) break;
     bytes.remove_prefix(end + 1);
   }
-  return parts;
+  return fields;
 }
 
 bool Contains(std::string_view text, std::string_view what) {
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   info.inputIsTerminal = info.outputIsTerminal = true;
   info.linuxConsole = data[2] & 1;
   std::vector<std::string> replies =
-      Parts(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3), 3);
+      Fields(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3), 3);
   MemoryTerminal terminal(info);
   terminal.AnswerQueries(1 + data[0] % 25, 1 + data[1] % 80, replies[0], replies[1]);
   // The late replies come once the program waits; a key that answers

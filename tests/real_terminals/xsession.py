@@ -193,7 +193,7 @@ class Display:
         return self._InsideCompositor(box) if self.wayland else box
 
     def _BelowToolbar(self, box):
-        """The part below the rows whose commonest colour is not the one of
+        """The region below the rows whose commonest colour is not the one of
         the window's bottom row (the cells' background)."""
         shot = self.Screenshot(box)
 

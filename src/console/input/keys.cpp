@@ -184,7 +184,7 @@ Decoded DecodeX10Mouse(std::string_view bytes, bool noMoreBytes) {
   constexpr std::size_t kLength = 6;
   for (std::size_t i = 3; i < kLength; ++i) {
     if (i == bytes.size()) return noMoreBytes ? Done(i, Answer()) : NeedMore();
-    // A control byte is no part of a report: it ends it and is read anew.
+    // A control byte does not belong to a report: it ends it and is read anew.
     if (static_cast<unsigned char>(bytes[i]) < 0x20) return Done(i, Answer());
   }
   auto value = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };

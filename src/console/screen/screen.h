@@ -46,7 +46,7 @@ class Screen {
   void PutLine(std::string_view text, CallSite site = CallSite::Here());
   void LineBreak();
 
-  // What changed, for a renderer; not part of what the screen shows.
+  // What changed, for a renderer; not something the screen shows.
   const Damage& Changes() const { return damage_; }
 
   // Cursor shown (line input only) and its shape.

@@ -25,8 +25,8 @@ void AppendSetColour(std::string& out, OscColour which, Rgb colour);
 std::string SetPaletteColour(int entry, std::string_view value);
 
 // OSC 110 ; or 112 ; back to the terminal's own. The empty parameter is
-// there for mlterm, which takes the BEL of an OSC without one as part of its
-// text and drops the sequence that follows.
+// there for mlterm, which takes the BEL of an OSC without one into its text
+// and drops the sequence that follows.
 std::string ResetColour(OscColour which);
 // OSC 104 ; entry. Never a bare OSC 104: that resets the whole palette,
 // entries beyond the sixteen too.

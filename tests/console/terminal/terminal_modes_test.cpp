@@ -107,7 +107,7 @@ TEST(TerminalModes, ColoursGoBackInTheSixteenBitHashForm) {
 }
 
 // Whether every OSC in `bytes` has a parameter after its code. mlterm takes
-// the BEL of one without as part of its text and drops what follows it.
+// the BEL of one without into its text and drops what follows it.
 ::testing::AssertionResult EveryOscHasAParameter(const std::string& bytes) {
   for (std::size_t at = bytes.find("\x1b]"); at != std::string::npos;
        at = bytes.find("\x1b]", at + 2)) {
