@@ -13,8 +13,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-// One component of one to four hex digits, scaled to 8 bits.
-std::optional<std::uint8_t> Component(std::string_view digits) {
+// One "rgb:" component of one to four hex digits, scaled to 0-`most`.
+std::optional<unsigned> Scaled(std::string_view digits, unsigned most) {
   if (digits.empty() || digits.size() > 4) return std::nullopt;
   unsigned value = 0;
   for (char c : digits) {
@@ -23,7 +23,14 @@ std::optional<std::uint8_t> Component(std::string_view digits) {
     value = value * 16 + static_cast<unsigned>(d);
   }
   unsigned top = (1u << (4 * digits.size())) - 1;
-  return static_cast<std::uint8_t>((value * 255 + top / 2) / top);
+  return (value * most + top / 2) / top;
+}
+
+// The same scaled to 8 bits.
+std::optional<std::uint8_t> Component(std::string_view digits) {
+  std::optional<unsigned> value = Scaled(digits, 0xff);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint8_t>(*value);
 }
 
 // One component of the "#" form: its digits are the high bits, not a scale.
@@ -35,19 +42,6 @@ std::optional<std::uint8_t> HighBits(std::string_view digits) {
     if (HexDigit(c) < 0) return std::nullopt;
   }
   return static_cast<std::uint8_t>(HexDigit(padded[0]) * 16 + HexDigit(padded[1]));
-}
-
-// One "rgb:" component of one to four hex digits, scaled to 16 bits.
-std::optional<unsigned> Component16(std::string_view digits) {
-  if (digits.empty() || digits.size() > 4) return std::nullopt;
-  unsigned value = 0;
-  for (char c : digits) {
-    int d = HexDigit(c);
-    if (d < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned>(d);
-  }
-  unsigned top = (1u << (4 * digits.size())) - 1;
-  return (value * 0xffffu + top / 2) / top;
 }
 
 }  // namespace
@@ -109,7 +103,7 @@ std::string GiveBackValue(std::string_view reported) {
   for (int i = 0; i < 3; ++i) {
     std::size_t slash = rest.find('/');
     if ((i < 2) == (slash == std::string_view::npos)) return std::string(reported);
-    std::optional<unsigned> value = Component16(rest.substr(0, slash));
+    std::optional<unsigned> value = Scaled(rest.substr(0, slash), 0xffff);
     if (!value) return std::string(reported);
     for (int shift = 12; shift >= 0; shift -= 4)
       out += HexDigitFor(static_cast<int>(*value >> shift));
