@@ -58,6 +58,9 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from fake_terminal import COLUMNS, ROWS, FakeTerminal  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "ncurses_peer"))
+from measure import child_environment  # noqa: E402
+
 # (name, one-way delay in ms, answers)
 CONDITIONS = [
     ("answers at once", 0, True),
@@ -196,12 +199,7 @@ class Link:
 def spawn(command):
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith("LC_") and k not in ("LINES", "COLUMNS")
-           # What the program reads of the terminal it is in comes from here,
-           # not from the terminal this runs in.
-           and k not in ("COLORTERM", "TMUX", "STY", "ALACRITTY_WINDOW_ID")}
-    env.update(TERM="xterm-256color", LANG="C.UTF-8")
+    env = child_environment()
     stamp_read, stamp_write = os.pipe()
     pid = os.fork()
     if pid == 0:  # child: own session, the pty as controlling terminal
