@@ -193,10 +193,9 @@ int TerminalSession::LastDrawnRow(const Screen& screen) {
   return 0;
 }
 
-int TerminalSession::PromptRow(const Screen& screen) {
+int TerminalSession::PromptRow(const Screen& screen, int lastDrawn) const {
   if (tooSmall_) return kNoticeRows + 1;
-  int row =
-      std::max(screen.CursorRow() + (screen.CursorColumn() != 1 ? 1 : 0), LastDrawnRow(screen) + 1);
+  int row = std::max(screen.CursorRow() + (screen.CursorColumn() != 1 ? 1 : 0), lastDrawn + 1);
   // Below the shell's own output while some of it may still show.
   if (screen.Changes().MayHaveForeignCells()) row = std::max(row, adoptedPromptRow_);
   return row;
@@ -208,10 +207,9 @@ void TerminalSession::PlacePrompt(const Screen& screen) {
   // The prompt goes below what the frames drew, as they drew it. The rows
   // below what was drawn are given the default colours first; where the
   // shell's output may still show, only from the prompt's row down.
-  int row = PromptRow(screen);
-  int erased = tooSmall_                                ? 0
-               : screen.Changes().MayHaveForeignCells() ? row
-                                                        : LastDrawnRow(screen) + 1;
+  int lastDrawn = LastDrawnRow(screen);
+  int row = PromptRow(screen, lastDrawn);
+  int erased = tooSmall_ ? 0 : screen.Changes().MayHaveForeignCells() ? row : lastDrawn + 1;
   if (row == promptRow_ && info_.rows == promptRows_ && erased == erasedFrom_) return;
   promptRow_ = row;
   promptRows_ = info_.rows;

@@ -62,7 +62,7 @@ class TerminalSession {
   void PlacePrompt(const Screen& screen);
   void PassModesOn();
   void SwitchMouse(std::string& out);
-  int PromptRow(const Screen& screen);
+  int PromptRow(const Screen& screen, int lastDrawn) const;
   int LastDrawnRow(const Screen& screen);
 
   Terminal& terminal_;
