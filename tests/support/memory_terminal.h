@@ -43,6 +43,10 @@ class MemoryTerminal : public Terminal {
     tmuxPalette_ = std::move(palette);
     likeTmux_ = true;
   }
+  // Every answer comes twice, as from a terminal or link that duplicates:
+  // the cursor's report and each attributes reply (the replies given to
+  // AnswerQueries are sent as they are given).
+  void AnswerEachTwice() { twice_ = true; }
   // The answers arrive `delay` after the write that asked, on this clock:
   // a slow link.
   void AnswerAfter(std::chrono::milliseconds delay) { answerDelay_ = delay; }
@@ -118,6 +122,7 @@ class MemoryTerminal : public Terminal {
   std::string otherReplies_;
   std::string readBack_;
   bool likeTmux_ = false;
+  bool twice_ = false;
   std::map<int, std::string> tmuxPalette_;
   std::chrono::milliseconds answerDelay_{0};
   int writes_ = 0;

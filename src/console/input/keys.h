@@ -34,6 +34,10 @@ struct Keystroke {
   bool operator==(const Keystroke&) const = default;
 };
 
+// The longest string (OSC, DCS, APC, PM, SOS) taken whole; a longer one is
+// cut there.
+constexpr std::size_t kMaxStringLength = 512;
+
 // A sequence cut at its length cap: the rest of it, up to its end, is skipped.
 enum class CutOff : unsigned char { kNone, kString, kControlSequence };
 
