@@ -3,6 +3,7 @@
 // leave the terminal broken.
 #pragma once
 
+#include "console/platform/posix_output.h"
 #include "console/terminal/no_terminal.h"  // NoTerminal, for the callers that found it here
 #include "console/terminal/terminal.h"
 
@@ -36,6 +37,7 @@ class PosixTerminal : public Terminal {
   void Sleep(std::optional<std::chrono::milliseconds> timeout, bool untilWritable);
 
   TerminalInfo info_;
+  posix::TerminalOutput output_;
   bool gone_ = false;
 };
 
