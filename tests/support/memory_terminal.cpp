@@ -150,6 +150,7 @@ void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
       now_ += *timeout;
     } else {
       front.arrival = Arrival::kAtOnce;
+      if (!outputWhenIdle_) outputWhenIdle_ = output_.size();
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -80,6 +81,9 @@ class MemoryTerminal : public Terminal {
     return n;
   }
   int Writes() const { return writes_; }
+  // How much had been written when the program first waited without a time
+  // limit, for a chunk typed when idle: it then awaited no answer.
+  std::optional<std::size_t> OutputWhenIdle() const { return outputWhenIdle_; }
   bool Restored() const { return restored_; }
 
   TerminalInfo Info() const override { return info_; }
@@ -127,6 +131,7 @@ class MemoryTerminal : public Terminal {
   std::chrono::milliseconds answerDelay_{0};
   int writes_ = 0;
   bool restored_ = false;
+  std::optional<std::size_t> outputWhenIdle_;
   std::int64_t outputRate_ = 0;  // 0: takes everything at once
   std::int64_t backlog_ = 0;     // as of backlogSince_
   std::chrono::steady_clock::time_point backlogSince_{};
