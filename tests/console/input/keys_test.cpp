@@ -374,6 +374,8 @@ TEST(Keys, AnEscInsideAStringEndsIt) {
       {past + "\x1b[C", {"reply", kRight}},
       {past + "\x1b\\a", {"reply", "a"}},
       {past + "\x1b", {"reply", Chr1(27)}},
+      {"\x1bXsos\x1b\\a", {"reply", "a"}},  // SOS and PM are strings too
+      {"\x1b^pm\aa", {"reply", "a"}},
   };
   DecodeOptions startUp;
   startUp.awaitingReplies = true;
