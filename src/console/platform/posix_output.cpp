@@ -53,6 +53,7 @@ void TerminalOutput::NoteInput(std::string_view bytes) {
 TerminalOutput::Result TerminalOutput::Write(std::string_view bytes) {
   NonBlocking nonBlocking(gState.outFd);
   inputClosed_ = false;
+  const bool interruptedBefore = gState.interruptSeen;
   while (!bytes.empty()) {
     const ssize_t n = ::write(gState.outFd, bytes.data(), bytes.size());
     if (n > 0) {
@@ -63,7 +64,8 @@ TerminalOutput::Result TerminalOutput::Write(std::string_view bytes) {
     if (n == 0 || errno != EAGAIN) return Result::kGone;  // EIO, EPIPE
     if (!Wait()) return Result::kDropped;
   }
-  // The terminal reads: an interrupt before this has had its way.
+  // The terminal reads: an interrupt before this write has had its way.
+  if (interruptedBefore) gState.interruptSeen = 0;
   deadline_ = -1;
   dropping_ = false;
   return Result::kWritten;
