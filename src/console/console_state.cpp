@@ -65,7 +65,7 @@ Console::~Console() {
 
 void Console::AskTerminal() {
   // Our colours and their read-back go in the same write, after the queries
-  // for the user's: the palette tells the reports apart.
+  // for the user's: an attributes request between tells the reports apart.
   const TerminalInfo& info = session_.Info();
   bool paired = info.insideTmux && !info.linuxConsole;
   std::string check = session_.ColourCheck();
@@ -129,7 +129,6 @@ void Console::TakeAnswers() {
     capabilities_.answered = false;
     askedAt_ = terminal_.Now();
     awaitingAnswers_ = true;
-    input_.ExpectReplies(true);
   }
   if (awaitingAnswers_ && session_.TakenOver() &&
       (capabilities_.answered || terminal_.Now() >= askedAt_ + kAnswerWindow)) {

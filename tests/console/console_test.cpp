@@ -769,6 +769,25 @@ TEST(Colours, ATerminalThatAnswersOnceAllIsReadLeavesNoAnswerToTheShell) {
   }
 }
 
+// The cursor report came with the first answers: Shift+F3, which has its
+// form, is a key again however long the read-back is awaited.
+TEST(Colours, AReadBackAwaitedLaterLeavesShiftF3AKey) {
+  TerminalInfo info = Interactive();
+  info.answersOnceAllRead = true;
+  MemoryTerminal terminal(info);
+  terminal.AnswerQueries(1, 1, RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee"),
+                         RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa"));
+  terminal.TypeWhenIdle("\x1b[1;2R");
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  std::string key;
+  while (key.empty()) {
+    key = PollKey();
+    if (key.empty()) IdleUntilInput();
+  }
+  EXPECT_EQ(key, Ext(86));
+}
+
 TEST(Colours, AnAttributesReplyAfterTheAnswersEndedAsksNothing) {
   TerminalInfo info = Interactive();
   info.answersOnceAllRead = true;
