@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -459,6 +460,50 @@ TEST(PickOn, ReturnsTheChoiceOrWhyThereIsNone) {
   terminal.Type("\x03");
   terminal.CloseInput();
   EXPECT_EQ(PickOn(terminal), std::nullopt);
+}
+
+TEST(PickOn, KeysTypedAtTheSizeNoticeChooseNothing) {
+  // 70 × 20 shows "Please make this window..." instead of the chooser: what
+  // is typed there is not seen, so it must not move the frame or select.
+  // Once the window is large enough the chooser is at its starting colours.
+  const std::string kRight = "\x1b[C", kDown = "\x1b[B";
+  const struct {
+    PickOptions options;
+    std::vector<std::string> atNotice;
+    std::vector<std::string> after;
+    PickOutcome outcome;
+  } cases[] = {
+      {{},
+       {kRight, kRight, kDown, "\r"},
+       {"\r"},
+       {PickEnd::kChosen, Choice{.foreground = 7, .background = 0, .attribute = 7}}},
+      {{.foreground = 12, .background = 3, .offerBlink = true},
+       {"\r", "\t", "\r"},
+       {"\r", "\r"},
+       {PickEnd::kChosen, Choice{.foreground = 12, .background = 3, .attribute = 60}}},
+      {{},
+       {kDown, kDown},
+       {kRight, "\r"},
+       {PickEnd::kChosen, Choice{.foreground = 8, .background = 0, .attribute = 8}}},
+      // Ctrl+C still quits there, also where it is otherwise a plain key.
+      {{.cancelOnCtrlC = false}, {kRight, "\x03"}, {"\r"}, {PickEnd::kCancelled, std::nullopt}},
+  };
+  constexpr std::chrono::milliseconds kBetween{200};
+  for (const auto& c : cases) {
+    const std::string keys = testing::PrintToString(c.atNotice);
+    TerminalInfo info;
+    info.inputIsTerminal = info.outputIsTerminal = true;
+    info.columns = 70;
+    info.rows = 20;
+    MemoryTerminal terminal(info);
+    terminal.AnswerQueries(1, 1);
+    for (const std::string& key : c.atNotice) terminal.TypeAfter(kBetween, key);
+    terminal.ResizeAfter(kBetween, 25, 80);
+    for (const std::string& key : c.after) terminal.TypeAfter(kBetween, key);
+    terminal.CloseInput();
+    EXPECT_EQ(PickOnWithOutcome(terminal, c.options), c.outcome) << keys;
+    EXPECT_NE(terminal.Output().find("Please make this window"), std::string::npos) << keys;
+  }
 }
 
 // The identity of an open descriptor, to see that it is the same one after.
