@@ -94,10 +94,35 @@ TEST(CommandLine, ActionsAndOptions) {
                               {"hex", OutputFormat::kHex},
                               {"tmux", OutputFormat::kTmux},
                               {"git", OutputFormat::kGit},
-                              {"ps1", OutputFormat::kPs1}}) {
+                              {"ps1", OutputFormat::kPs1},
+                              {"sgr-params", OutputFormat::kSgrParams},
+                              {"fish", OutputFormat::kFish}}) {
     EXPECT_EQ(Parse({"pick", "--format", name}).pick.format, format) << name;
   }
+  const CommandLine pattern = Parse({"pick", "--format", "{fg_ansi};{bg_ansi}"});
+  EXPECT_EQ(pattern.pick.format, OutputFormat::kTemplate) << pattern.error;
+  EXPECT_EQ(pattern.pick.formatTemplate, "{fg_ansi};{bg_ansi}");
+  // Colours by name or value, and a start from pick's output; the last wins.
+  const CommandLine named = Parse({"pick", "--fg", "Light-Grey", "--bg=#aa5500"});
+  EXPECT_EQ(named.pick.options.foreground, 7) << named.error;
+  EXPECT_EQ(named.pick.options.background, 6);
+  const CommandLine start = Parse({"pick", "--fg", "3", "--start", "fg=colour11,bg=colour4,blink"});
+  EXPECT_EQ(start.pick.options.foreground, 14) << start.error;
+  EXPECT_EQ(start.pick.options.background, 1);
+  EXPECT_EQ(Parse({"pick", "--start", "28 3 76", "--bg", "2"}).pick.options.background, 2);
+  EXPECT_EQ(Parse({"pick", "--start", "28 3 76"}).pick.options.foreground, 12);
 }
+
+const std::string kNoForeground =
+    " is not a colour: 0-15, a name such as 'light grey' or '#rrggbb'";
+const std::string kNoBackground =
+    " is not a colour: 0-7, a name such as 'light grey' or '#rrggbb' of colours 0-7";
+const std::string kNoFormat =
+    " is not one of plain, shell, sgr, sgr-params, json, ansi, hex, tmux, git, fish, ps1, or a "
+    "template such as '{fg_ansi};{bg_ansi}'";
+const std::string kNoStart =
+    " is not what pick prints (plain, shell, sgr, sgr-params, json, ansi, hex, tmux, git, fish or "
+    "ps1)";
 
 TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
   const struct {
@@ -111,15 +136,23 @@ TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
       {{"pick", "--"}, "unknown option '--'"},
       {{"--fg", "3"}, "--fg is an option of 'colordemo pick'"},
       {{"pick", "--fg"}, "--fg needs a value"},
-      {{"pick", "--fg", "16"}, "--fg: '16' is not a number from 0 to 15"},
-      {{"pick", "--fg", "-1"}, "--fg: '-1' is not a number from 0 to 15"},
-      {{"pick", "--fg", "3x"}, "--fg: '3x' is not a number from 0 to 15"},
-      {{"pick", "--fg="}, "--fg: '' is not a number from 0 to 15"},
-      {{"pick", "--fg", "99999999999999999999"},
-       "--fg: '99999999999999999999' is not a number from 0 to 15"},
-      {{"pick", "--bg", "8"}, "--bg: '8' is not a number from 0 to 7"},
-      {{"pick", "--format", "xml"},
-       "--format: 'xml' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1"},
+      {{"pick", "--fg", "16"}, "--fg: '16'" + kNoForeground},
+      {{"pick", "--fg", "-1"}, "--fg: '-1'" + kNoForeground},
+      {{"pick", "--fg", "3x"}, "--fg: '3x'" + kNoForeground},
+      {{"pick", "--fg="}, "--fg: ''" + kNoForeground},
+      {{"pick", "--fg", "99999999999999999999"}, "--fg: '99999999999999999999'" + kNoForeground},
+      {{"pick", "--fg", "#123456"}, "--fg: '#123456'" + kNoForeground},
+      {{"pick", "--bg", "8"}, "--bg: '8'" + kNoBackground},
+      {{"pick", "--bg", "yellow"}, "--bg: 'yellow'" + kNoBackground},
+      {{"pick", "--format", "xml"}, "--format: 'xml'" + kNoFormat},
+      {{"pick", "--format", "{fg};{bold}"},
+       "--format: unknown field '{bold}' (the fields are fg, bg, attr, blink, sgr, name, fg_rgb, "
+       "bg_rgb, contrast, fg_ansi, bg_ansi)"},
+      {{"pick", "--format", "{fg_ansi;{bg}"}, "--format: the brace at '{fg_ansi;' is not closed"},
+      {{"pick", "--format", "fg={fg"}, "--format: the brace at '{fg' is not closed"},
+      {{"pick", "--start", "7 0 8"}, "--start: '7 0 8'" + kNoStart},
+      {{"pick", "--start", "yellow"}, "--start: 'yellow'" + kNoStart},
+      {{"pick", "--start"}, "--start needs a value"},
       {{"pick", "--blink=yes"}, "--blink takes no value"},
       {{"pick", "--palette", "vga"}, "--palette: 'vga' is not one of pc, terminal"},
       {{"pick", "--palette"}, "--palette needs a value"},
@@ -142,36 +175,37 @@ TEST(CommandLine, BytesThatATerminalWouldObeyAreShownEscaped) {
     std::string error;
   } cases[] = {
       {{"pick", "--fg", "\x1b]52;c;SGVsbG8=\a"},
-       R"(--fg: '\x1b]52;c;SGVsbG8=\x07' is not a number from 0 to 15)"},
-      {{"pick", "--format", "a\nb"},
-       R"(--format: 'a\nb' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1)"},
+       R"(--fg: '\x1b]52;c;SGVsbG8=\x07')" + kNoForeground},
+      {{"pick", "--format", "a\nb"}, R"(--format: 'a\nb')" + kNoFormat},
+      {{"pick", "--format", "{\x1b[2J}"},
+       R"(--format: unknown field '{\x1b[2J}' (the fields are fg, bg, attr, blink, sgr, name, )"
+       "fg_rgb, bg_rgb, contrast, fg_ansi, bg_ansi)"},
+      {{"pick", "--start", "\x1b[0;100m"}, R"(--start: '\x1b[0;100m')" + kNoStart},
       {{"one\ttwo\r"}, R"(unexpected argument 'one\ttwo\r')"},
       {{"-\x1b[2J"}, R"(unknown option '-\x1b[2J')"},
       {{"--x\x7f"}, R"(unknown option '--x\x7f')"},
       {{"pick", "--fg\x1b[2J=3"}, R"(unknown option '--fg\x1b[2J')"},
-      {{"pick", "--bg=\x1b"}, R"(--bg: '\x1b' is not a number from 0 to 7)"},
-      {{"pick", "--fg", std::string_view("1\0", 2)},
-       R"(--fg: '1\x00' is not a number from 0 to 15)"},
+      {{"pick", "--bg=\x1b"}, R"(--bg: '\x1b')" + kNoBackground},
+      {{"pick", "--fg", std::string_view("1\0", 2)}, R"(--fg: '1\x00')" + kNoForeground},
       // C1 controls, raw and as UTF-8.
       {{"pick", "--fg",
         "\x9b"
         "2J"},
-       R"(--fg: '\x9b2J' is not a number from 0 to 15)"},
+       R"(--fg: '\x9b2J')" + kNoForeground},
       {{"pick", "--fg",
         "\xc2\x9b"
         "2J"},
-       R"(--fg: '\xc2\x9b2J' is not a number from 0 to 15)"},
+       R"(--fg: '\xc2\x9b2J')" + kNoForeground},
       // Bytes that are not UTF-8: cut short, overlong, a surrogate, past U+10FFFF.
-      {{"pick", "--fg", "\xe2\x96"}, R"(--fg: '\xe2\x96' is not a number from 0 to 15)"},
-      {{"pick", "--fg", "\xc0\xaf"}, R"(--fg: '\xc0\xaf' is not a number from 0 to 15)"},
-      {{"pick", "--fg", "\xed\xa0\x80"}, R"(--fg: '\xed\xa0\x80' is not a number from 0 to 15)"},
-      {{"pick", "--fg", "\xf4\x90\x80\x80"},
-       R"(--fg: '\xf4\x90\x80\x80' is not a number from 0 to 15)"},
+      {{"pick", "--fg", "\xe2\x96"}, R"(--fg: '\xe2\x96')" + kNoForeground},
+      {{"pick", "--fg", "\xc0\xaf"}, R"(--fg: '\xc0\xaf')" + kNoForeground},
+      {{"pick", "--fg", "\xed\xa0\x80"}, R"(--fg: '\xed\xa0\x80')" + kNoForeground},
+      {{"pick", "--fg", "\xf4\x90\x80\x80"}, R"(--fg: '\xf4\x90\x80\x80')" + kNoForeground},
       // Printable UTF-8 stays; a backslash is doubled so that an escape is
       // never ambiguous.
       {{"pick", "--fg", "gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8"},
-       "--fg: 'gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8' is not a number from 0 to 15"},
-      {{"pick", "--fg", R"(\x1b)"}, R"(--fg: '\\x1b' is not a number from 0 to 15)"},
+       "--fg: 'gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8'" + kNoForeground},
+      {{"pick", "--fg", R"(\x1b)"}, R"(--fg: '\\x1b')" + kNoForeground},
   };
   for (const auto& c : cases) {
     const CommandLine line = Parse(c.arguments);
@@ -183,7 +217,7 @@ TEST(CommandLine, BytesThatATerminalWouldObeyAreShownEscaped) {
 TEST(CommandLine, UsageNamesEveryOption) {
   for (const char* option : {"--fg", "--bg", "--title", "--no-title", "--subtitle", "--no-subtitle",
                              "--blink", "--values", "--format", "--copy", "--no-mouse", "--palette",
-                             "--inline", "--help", "--version"}) {
+                             "--start", "--inline", "--help", "--version"}) {
     EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
   }
 }
@@ -224,8 +258,30 @@ TEST(PickOutput, EachFormat) {
       {blinkingRedOnBrown, OutputFormat::kGit, "red yellow blink\n"},
       {lightGreenOnBlue, OutputFormat::kPs1, "\\[\\033[0;92;44m\\]\n"},
       {blinkingRedOnBrown, OutputFormat::kPs1, "\\[\\033[0;5;31;43m\\]\n"},
+      {lightGreenOnBlue, OutputFormat::kSgrParams, "0;92;44\n"},
+      {blinkingRedOnBrown, OutputFormat::kSgrParams, "0;5;31;43\n"},
+      // fish's set_color has no blink.
+      {lightGreenOnBlue, OutputFormat::kFish, "brgreen --background=blue\n"},
+      {blinkingRedOnBrown, OutputFormat::kFish, "red --background=yellow\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatChoice(c.choice, c.format), c.output);
+  // A template takes json's values, strings unquoted; the rest as it stands.
+  const struct {
+    Choice choice;
+    std::string pattern, output;
+  } templates[] = {
+      {lightGreenOnBlue, "{fg_ansi};{bg_ansi}", "10;4\n"},
+      {blinkingRedOnBrown, "{fg}/{bg}/{attr} {blink} {fg_rgb}{bg_rgb} {contrast}",
+       "4/6/116 true #aa0000#aa5500 1.48\n"},
+      {lightGreenOnBlue, "name=\"{name}\" {sgr}x}",
+       "name=\"light green on blue\" \x1b[0;92;44mx}\n"},
+      {lightGreenOnBlue, "{fg}{fg}", "1010\n"},
+  };
+  for (const auto& t : templates) {
+    EXPECT_EQ(TemplateProblem(t.pattern), std::nullopt) << t.pattern;
+    EXPECT_EQ(FormatChoice(t.choice, OutputFormat::kTemplate, OutputTo::kCapture, t.pattern),
+              t.output);
+  }
 }
 
 TEST(PickOutput, JsonUnderTheTerminalsPaletteGivesTheReportedValuesOrNull) {
@@ -655,9 +711,12 @@ TEST(Program, HelpVersionAndWrongOptions) {
   // The terminal that shows the message is told nothing by the argument.
   const Outcome hostile = RunColordemo(R"sh(pick --fg "$(printf '\033]52;c;SGVsbG8=\a\nx')")sh");
   EXPECT_EQ(hostile.status, 2);
-  EXPECT_EQ(hostile.err,
-            "colordemo: --fg: '\\x1b]52;c;SGVsbG8=\\x07\\nx' is not a number from 0 to 15\n"
-            "Try 'colordemo --help' for more information.\n");
+  EXPECT_EQ(hostile.err, "colordemo: --fg: '\\x1b]52;c;SGVsbG8=\\x07\\nx'" + kNoForeground +
+                             "\nTry 'colordemo --help' for more information.\n");
+  const Outcome start = RunColordemo("pick --start 'light grey on black'");
+  EXPECT_EQ(start.status, 2);
+  EXPECT_EQ(start.err, "colordemo: --start: 'light grey on black'" + kNoStart +
+                           "\nTry 'colordemo --help' for more information.\n");
 }
 
 // What the program says when a write to standard output fails.
@@ -728,6 +787,39 @@ TEST(Program, PickDrawsOnTheTerminalAndPrintsTheChoiceOnStandardOutput) {
     EXPECT_EQ(picked.str(), c.output) << c.arguments;
     // The terminal shows the chooser; the result is only on standard output.
     EXPECT_EQ(session.Output().find(c.output), std::string::npos) << c.arguments;
+  }
+}
+
+TEST(Program, PickStartsAtWhatAnEarlierPickPrinted) {
+  // pick --start "$(pick --fg F --bg B --format X)", Enter each time.
+  const struct {
+    std::string first, keys, format;
+    std::string plain;  // what the second prints
+  } cases[] = {
+      {"--fg yellow --bg blue", "\r", "sgr", "14 1 30\n"},
+      {"--fg '#aa5500' --bg 4 --blink", "\r\t\r", "tmux", "6 4 70\n"},
+      {"--fg 'Light Grey' --bg 3", "\r", "fish", "7 3 55\n"},
+      {"--fg 9 --bg 2 --blink", "\r\t\r", "plain", "9 2 41\n"},  // from 25 2 57
+  };
+  const Scratch file("round_trip");
+  for (const auto& c : cases) {
+    std::string output;
+    for (const std::string& arguments : {"pick " + c.first + " --format " + c.format,
+                                         "pick --start \"$(cat " + file.path + ")\""}) {
+      test_support::PtySession session({"/bin/sh", "-c",
+                                        COLORDEMO_BINARY " " + arguments + " >" + file.path +
+                                            ".next && mv " + file.path + ".next " + file.path});
+      ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << arguments;
+      session.Send(output.empty() ? c.keys : "\r");
+      const auto status = session.WaitExit();
+      ASSERT_TRUE(status && status->exited && status->code == 0) << arguments;
+      std::ifstream in(file.path);
+      std::stringstream picked;
+      picked << in.rdbuf();
+      output = picked.str();
+      ASSERT_FALSE(output.empty()) << arguments;
+    }
+    EXPECT_EQ(output, c.plain) << c.first << " " << c.format;
   }
 }
 
