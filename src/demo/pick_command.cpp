@@ -62,7 +62,8 @@ int RunPickCommand(const PickCommand& command) {
       return 1;
   }
   const OutputTo to = ::isatty(STDOUT_FILENO) ? OutputTo::kTerminal : OutputTo::kCapture;
-  const std::string output = FormatChoice(*outcome.choice, command.format, to, command.formatTemplate);
+  const std::string output =
+      FormatChoice(*outcome.choice, command.format, to, command.formatTemplate);
   const auto problem = WriteStandardOutput(output);
   if (command.copy) {
     CopyToClipboard(output);
