@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "console/platform/command_output.h"
 #include "demo/pick_output.h"
 #include "demo/standard_output.h"
 #include "demo/terminal_check.h"
@@ -17,6 +19,8 @@ namespace {
 
 // What a shell reports for a command ended by Ctrl+C: 128 + SIGINT.
 constexpr int kCancelledStatus = 130;
+// tmux answers at once; a server that does not is taken as not saying.
+constexpr std::chrono::seconds kTmuxAnswerTime{2};
 
 // The clipboard is the terminal's, so the sequence goes to the terminal,
 // never to standard output.
@@ -67,7 +71,12 @@ int RunPickCommand(const PickCommand& command) {
   const auto problem = WriteStandardOutput(output);
   if (command.copy) {
     CopyToClipboard(output);
-    if (auto warning = ClipboardWarning(std::getenv("TMUX"), std::getenv("STY"))) {
+    const char* tmux = std::getenv("TMUX");
+    std::optional<std::string> setClipboard;
+    if (tmux && *tmux) {  // tmux is asked what it does with the copy
+      setClipboard = CommandOutput({"tmux", "show", "-sv", "set-clipboard"}, kTmuxAnswerTime);
+    }
+    if (auto warning = ClipboardWarning(tmux, std::getenv("STY"), setClipboard)) {
       std::fprintf(stderr, "colordemo: %s\n", warning->c_str());
     }
   }

@@ -299,13 +299,23 @@ std::string ClipboardSequence(std::string_view text) {
   return ClipboardCopy(Base64(text));
 }
 
-std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty) {
+std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty,
+                                            const std::optional<std::string>& setClipboard) {
   const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
   // Screen drops the sequence whatever is around it.
   if (set(sty)) return "--copy: GNU screen passes no copy on: the clipboard is unchanged";
-  // tmux's default, set-clipboard external, drops a program's copy.
-  if (set(tmux)) return "--copy: tmux passes the copy on only with 'set -s set-clipboard on'";
-  return std::nullopt;
+  if (!set(tmux)) return std::nullopt;
+  // Only "on" passes a program's copy on; tmux's default, external, and off
+  // drop it.
+  std::string_view value = setClipboard.value_or("");
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
+  if (value == "on") return std::nullopt;
+  if (value == "off" || value == "external") {
+    return "--copy: tmux's set-clipboard is " + std::string(value) +
+           ": the copy goes on only after 'tmux set -s set-clipboard on'";
+  }
+  return "--copy: tmux did not say whether it passes the copy on: it does only with 'set -s "
+         "set-clipboard on'";
 }
 
 }  // namespace colordemo

@@ -44,8 +44,11 @@ std::string Base64(std::string_view bytes);
 // OSC 52: the terminal puts `text` on the clipboard.
 std::string ClipboardSequence(std::string_view text);
 // What to tell the user, in one line, when the clipboard sequence goes to a
-// terminal multiplexer that is known to keep it from the terminal (`tmux` and
-// `sty` are the values of TMUX and STY, null when unset); nothing elsewhere.
-std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty);
+// terminal multiplexer that keeps it from the terminal (`tmux` and `sty` are
+// the values of TMUX and STY, null when unset; `setClipboard` is what tmux
+// said its set-clipboard option is, none when it did not say); nothing
+// elsewhere.
+std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty,
+                                            const std::optional<std::string>& setClipboard);
 
 }  // namespace colordemo

@@ -374,27 +374,41 @@ TEST(PickOutput, SgrToATerminalIsWrittenOutAsPrintfTakesIt) {
 }
 
 TEST(PickOutput, ClipboardWarningWhereAMultiplexerKeepsTheCopy) {
+  const char* const kTmux = "/tmp/tmux-1000/default,4242,0";
+  const std::optional<std::string> unknown;
   const struct {
     const char* tmux;
     const char* sty;
-    std::string_view says;  // empty: no warning
+    std::optional<std::string> setClipboard;  // what tmux said
+    std::string_view says;                    // empty: no warning
   } cases[] = {
-      {nullptr, nullptr, ""},
-      {"", "", ""},  // set but empty: no multiplexer
-      {"/tmp/tmux-1000/default,4242,0", nullptr, "set -s set-clipboard on"},
-      {nullptr, "4242.pts-0.host", "GNU screen"},
+      {nullptr, nullptr, unknown, ""},
+      {"", "", unknown, ""},  // set but empty: no multiplexer
+      // tmux passes the copy on with set-clipboard on only.
+      {kTmux, nullptr, "on\n", ""},
+      {kTmux, nullptr, "on", ""},
+      {kTmux, nullptr, "off\n", "set-clipboard is off"},
+      {kTmux, nullptr, "external\n", "set-clipboard is external"},
+      {kTmux, nullptr, unknown, "did not say"},
+      {kTmux, nullptr, "", "did not say"},
+      {kTmux, nullptr, "onn\n", "did not say"},
+      {nullptr, "4242.pts-0.host", unknown, "GNU screen"},
       // Screen inside tmux or around it: the copy stops at screen either way.
-      {"/tmp/tmux-1000/default,4242,0", "4242.pts-0.host", "GNU screen"},
+      {kTmux, "4242.pts-0.host", "on\n", "GNU screen"},
   };
   for (const auto& c : cases) {
-    const std::optional<std::string> warning = ClipboardWarning(c.tmux, c.sty);
-    const std::string environment =
-        std::string(c.tmux ? c.tmux : "-") + " " + (c.sty ? c.sty : "-");
+    const std::optional<std::string> warning = ClipboardWarning(c.tmux, c.sty, c.setClipboard);
+    const std::string environment = std::string(c.tmux ? c.tmux : "-") + " " +
+                                    (c.sty ? c.sty : "-") + " " +
+                                    testing::PrintToString(c.setClipboard);
     if (c.says.empty()) {
       EXPECT_EQ(warning, std::nullopt) << environment;
     } else {
       ASSERT_TRUE(warning) << environment;
       EXPECT_NE(warning->find(c.says), std::string::npos) << *warning;
+      if (!c.sty) {
+        EXPECT_NE(warning->find("set -s set-clipboard on"), std::string::npos) << *warning;
+      }
       EXPECT_EQ(warning->find('\n'), std::string::npos) << *warning;
     }
   }
