@@ -987,7 +987,8 @@ TEST(Program, PickInTheTerminalsOwnColoursSetsNoPalette) {
 
 TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
   const Scratch file("picked");
-  // Inside tmux, with its default, the copy goes nowhere: that is said.
+  // Inside a tmux that does not say it passes the copy on (here no server
+  // answers at that socket), the copy may go nowhere: that is said.
   for (const std::string environment : {"env -u TMUX -u STY", "env -u STY TMUX=/tmp/t,1,0"}) {
     test_support::PtySession session(
         {"/bin/sh", "-c", environment + " " COLORDEMO_BINARY " pick --copy >" + file.path});
@@ -996,7 +997,7 @@ TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
     ASSERT_TRUE(session.WaitExit()) << environment;
     EXPECT_NE(session.Output().find("\x1b]52;c;NyAwIDc=\x1b\\"), std::string::npos);
     const bool warned =
-        session.Output().find("colordemo: --copy: tmux passes") != std::string::npos;
+        session.Output().find("colordemo: --copy: tmux did not say") != std::string::npos;
     EXPECT_EQ(warned, environment.find("TMUX=") != std::string::npos) << session.Output();
   }
 }
