@@ -307,7 +307,8 @@ std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty,
   if (!set(tmux)) return std::nullopt;
   // Only "on" passes a program's copy on; tmux's default, external, and off
   // drop it.
-  std::string_view value = setClipboard.value_or("");
+  const std::string answer = setClipboard.value_or("");
+  std::string_view value = answer;
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
   if (value == "on") return std::nullopt;
   if (value == "off" || value == "external") {
