@@ -122,7 +122,7 @@ std::optional<StartColours> SgrSequenceText(std::string_view text) {
   return std::nullopt;
 }
 
-// KEY=value words (shell), or json's "key": value pairs: the value of `key`.
+// The value of `key` among shell's KEY=value words.
 std::optional<std::string_view> ShellValue(std::string_view text, std::string_view key) {
   for (const std::string_view word : Words(text)) {
     if (StartsWith(word, key) && word.size() > key.size() && word[key.size()] == '=') {
@@ -132,6 +132,7 @@ std::optional<std::string_view> ShellValue(std::string_view text, std::string_vi
   return std::nullopt;
 }
 
+// The number after json's "key":.
 std::optional<int> JsonNumber(std::string_view text, std::string_view key) {
   const std::string quoted = "\"" + std::string(key) + "\":";
   const std::size_t at = text.find(quoted);
