@@ -23,7 +23,7 @@ endif()
 
 # Shared, the versioned libraries are the program's too (runtime: in the
 # Debian package); the unversioned link is for building against them.
-install(TARGETS colordemo_console colordemo_posix colordemo_chooser colordemo_pick
+install(TARGETS colordemo_console ${COLORDEMO_PLATFORM_LIBRARY} colordemo_chooser colordemo_pick
         EXPORT colordemoTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
         LIBRARY DESTINATION ${COLORDEMO_LIBDIR} COMPONENT runtime

@@ -1,5 +1,6 @@
 // What a command prints, for the few questions only another program can
-// answer (tmux's options, say).
+// answer (tmux's options, say). Defined by the platform library the build
+// links.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,3 @@
-#include "console/platform/command_output.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "console/terminal/command_output.h"
 
 extern char** environ;
 
