@@ -116,8 +116,9 @@ std::string Json(const Choice& choice) {
   return out + "}\n";
 }
 
-// The pattern with each {name} replaced by json's value, unquoted.
-std::string Template(const Choice& choice, std::string_view pattern) {
+// The pattern with each {name} replaced by json's value, unquoted; to a
+// terminal the sequence is written out, as the sgr format's is.
+std::string Template(const Choice& choice, std::string_view pattern, OutputTo to) {
   const auto fields = Fields(choice);
   std::string out;
   while (!pattern.empty()) {
@@ -128,7 +129,8 @@ std::string Template(const Choice& choice, std::string_view pattern) {
     if (close == std::string_view::npos) break;  // refused by TemplateProblem
     const std::string_view name = pattern.substr(open + 1, close - open - 1);
     for (const Field& field : fields) {
-      if (field.name == name) out += field.text;
+      if (field.name != name) continue;
+      out += name == "sgr" && to == OutputTo::kTerminal ? PrintfEscaped(field.text) : field.text;
     }
     pattern.remove_prefix(close + 1);
   }
@@ -254,7 +256,7 @@ std::string FormatChoice(const Choice& choice, OutputFormat format, OutputTo to,
     case OutputFormat::kPs1:
       return PromptSequence(choice);
     case OutputFormat::kTemplate:
-      return Template(choice, pattern);
+      return Template(choice, pattern, to);
   }
   return {};
 }

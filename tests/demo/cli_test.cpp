@@ -282,6 +282,9 @@ TEST(PickOutput, EachFormat) {
     EXPECT_EQ(FormatChoice(t.choice, OutputFormat::kTemplate, OutputTo::kCapture, t.pattern),
               t.output);
   }
+  // To a terminal, which would obey it, the sequence is written out.
+  EXPECT_EQ(FormatChoice(lightGreenOnBlue, OutputFormat::kTemplate, OutputTo::kTerminal, "<{sgr}>"),
+            "<\\033[0;92;44m>\n");
 }
 
 TEST(PickOutput, JsonUnderTheTerminalsPaletteGivesTheReportedValuesOrNull) {
