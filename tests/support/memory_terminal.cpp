@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 #include "console/sequences/colours.h"
@@ -119,6 +120,7 @@ bool MemoryTerminal::FrontReady() const {
 
 ReadStatus MemoryTerminal::Read(std::string& into, std::size_t most) {
   if (!input_.empty()) {
+    if (input_.front().resize) return ReadStatus::kNothing;  // comes as an event
     if (!FrontReady() || most == 0) return ReadStatus::kNothing;
     std::string& bytes = input_.front().bytes;
     if (bytes.size() > most) {
@@ -178,6 +180,12 @@ void MemoryTerminal::WaitForOutput(std::optional<std::chrono::milliseconds> time
 }
 
 TerminalEvents MemoryTerminal::TakeEvents() {
+  if (!input_.empty() && input_.front().resize && FrontReady()) {
+    std::tie(info_.rows, info_.columns) = *input_.front().resize;
+    input_.pop_front();
+    lastRead_ = now_;
+    events_.repaint = true;
+  }
   TerminalEvents events = events_;
   events_ = {};
   return events;

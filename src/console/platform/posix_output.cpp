@@ -51,6 +51,7 @@ void TerminalOutput::NoteInput(std::string_view bytes) {
 }
 
 TerminalOutput::Result TerminalOutput::Write(std::string_view bytes) {
+  if (bytes.empty()) return Result::kWritten;  // says nothing of the terminal
   NonBlocking nonBlocking(gState.outFd);
   inputClosed_ = false;
   const bool interruptedBefore = gState.interruptSeen;

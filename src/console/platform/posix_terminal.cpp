@@ -19,12 +19,24 @@
 #include <string>
 
 #include "console/platform/posix_controlling_terminal.h"
+#include "console/platform/posix_output.h"
 #include "console/platform/posix_signals.h"
 #include "console/terminal/terminal_identity.h"
 
 namespace colordemo {
 
 using namespace posix;
+
+namespace {
+
+// Process-wide, as the terminal's state for the signal handlers is: one
+// terminal at a time.
+TerminalOutput& Output() {
+  static TerminalOutput output;
+  return output;
+}
+
+}  // namespace
 
 namespace {
 
@@ -37,6 +49,8 @@ std::optional<std::string_view> Variable(const char* name) {
 }  // namespace
 
 PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
+  Output() = TerminalOutput{};
+  gState.interruptSeen = 0;
   FillClosedStandardDescriptors();
   if (options.controllingTerminal) {
     int fd = OpenControllingTerminal(O_RDWR);
@@ -103,7 +117,7 @@ void PosixTerminal::Write(std::string_view bytes) {
   if (gState.owner == kSuspended) return;
   // A terminal that stopped reading (flow control) makes this wait: no
   // output is lost, unless the user interrupts.
-  switch (output_.Write(bytes)) {
+  switch (Output().Write(bytes)) {
     case TerminalOutput::Result::kWritten:
       break;
     case TerminalOutput::Result::kDropped:
@@ -119,7 +133,7 @@ void PosixTerminal::Write(std::string_view bytes) {
 ReadStatus PosixTerminal::Read(std::string& into, std::size_t most) {
   ReadStatus status = ReadStatus::kNothing;
   // Input that came while a write waited comes first.
-  std::string& held = output_.Held();
+  std::string& held = Output().Held();
   if (!held.empty() && most > 0) {
     std::size_t n = std::min(held.size(), most);
     into.append(held, 0, n);
@@ -171,7 +185,7 @@ void PosixTerminal::WaitForOutput(std::optional<std::chrono::milliseconds> timeo
 }
 
 void PosixTerminal::Sleep(std::optional<std::chrono::milliseconds> timeout, bool untilWritable) {
-  if (gState.interrupt || gState.repaint || gState.hangUp || !output_.Held().empty()) return;
+  if (gState.interrupt || gState.repaint || gState.hangUp || !Output().Held().empty()) return;
   pollfd fds[3] = {{gState.inFd, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}, {-1, 0, 0}};
   // The wake pipe may be missing: the output then takes its place.
   nfds_t count = gState.wakeRead >= 0 ? 2 : 1;

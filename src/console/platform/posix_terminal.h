@@ -3,8 +3,8 @@
 // leave the terminal broken.
 #pragma once
 
-#include "console/platform/posix_output.h"
-#include "console/terminal/no_terminal.h"  // NoTerminal, for the callers that found it here
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
+#include "console/terminal/no_terminal.h"   // NoTerminal, for the callers that found it here
 #include "console/terminal/terminal.h"
 
 namespace colordemo {
@@ -37,7 +37,6 @@ class PosixTerminal : public Terminal {
   void Sleep(std::optional<std::chrono::milliseconds> timeout, bool untilWritable);
 
   TerminalInfo info_;
-  posix::TerminalOutput output_;
   bool gone_ = false;
 };
 
