@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
+
 namespace colordemo {
 
 // There is no terminal to draw on: /dev/tty cannot be opened (a process with
