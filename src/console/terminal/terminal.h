@@ -36,13 +36,6 @@ struct TerminalInfo {
   bool Interactive() const { return inputIsTerminal && outputIsTerminal; }
 };
 
-// Whether the terminal erases in the current background, by its TERM and
-// whether STY (GNU screen's session) and TMUX are set: GNU screen does not;
-// tmux, which may use TERM=screen* as well, does.
-inline bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool tmuxSession) {
-  return !(screenSession && !tmuxSession && term.starts_with("screen"));
-}
-
 enum class ReadStatus { kData, kNothing, kClosed };
 
 // Things that happened outside the byte stream since the last look.

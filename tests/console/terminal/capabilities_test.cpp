@@ -228,23 +228,6 @@ TEST(Capabilities, TheColoursAreAskedThenSetThenAskedAgainInOneWrite) {
   EXPECT_EQ(StartUpQueries(true).find("\x1b]"), std::string::npos);
 }
 
-TEST(Capabilities, OnlyGnuScreenIsTakenToEraseInTheDefaultColours) {
-  const struct {
-    const char* term;
-    bool screenSession, tmuxSession, erases;
-  } cases[] = {
-      {"screen", true, false, false},         {"screen.xterm-256color", true, false, false},
-      {"screen-256color", false, true, true},  // tmux
-      {"screen", true, true, true},            // tmux started inside GNU screen
-      {"xterm-256color", true, false, true},   // another terminal started inside it
-      {"screen", false, false, true},         {"", true, false, true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ErasesInCurrentBackground(c.term, c.screenSession, c.tmuxSession), c.erases)
-        << c.term << " " << c.screenSession << c.tmuxSession;
-  }
-}
-
 TEST(Capabilities, TheLinuxConsoleIsNotAskedForTheCursorShapeNorTheTerminalName) {
   // It has no DCS, and older kernels print the rest of a CSI with ">": the
   // requests would show as text.

@@ -1,0 +1,41 @@
+#include "console/terminal/terminal_identity.h"
+
+namespace colordemo {
+namespace {
+
+// alacritty works out its colour answers once it has read a whole write.
+// Inside tmux or GNU screen the terminal that answers is the multiplexer.
+bool AnswersOnceAllRead(const TerminalEnvironment& environment) {
+  if (environment.tmux || environment.sty) return false;
+  return environment.alacrittyWindowId || environment.term.value_or("").starts_with("alacritty");
+}
+
+// GNU screen passes COLORTERM on from the terminal it runs in, but draws
+// 24-bit colour unreliably itself; its 256-colour indexes work.
+bool DirectColour(const TerminalEnvironment& environment) {
+  if (environment.sty) return false;
+  const std::string_view colorterm = environment.colorterm.value_or("");
+  return colorterm == "truecolor" || colorterm == "24bit";
+}
+
+}  // namespace
+
+bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool tmuxSession) {
+  return !(screenSession && !tmuxSession && term.starts_with("screen"));
+}
+
+TerminalInfo IdentifyTerminal(const TerminalEnvironment& environment, TerminalInfo facts) {
+  const std::string_view term = environment.term.value_or("");
+  facts.linuxConsole = term == "linux";
+  facts.answersOnceAllRead = AnswersOnceAllRead(environment);
+  facts.backColourErase =
+      ErasesInCurrentBackground(term, environment.sty.has_value(), environment.tmux.has_value());
+  facts.directColour = DirectColour(environment);
+  // Of the terminals that set no palette, only GNU screen is known to have
+  // them; a TERM that names 256 colours is no proof where nothing answers.
+  facts.colours256 = environment.sty.has_value();
+  facts.insideTmux = environment.tmux.has_value();
+  return facts;
+}
+
+}  // namespace colordemo
