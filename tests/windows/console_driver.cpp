@@ -109,7 +109,10 @@ struct Screen {
     if (row < 1 || row > rows) return text;
     for (int c = 1; c <= columns; ++c) {
       const WCHAR ch = At(row, c).Char.UnicodeChar;
-      text += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : ch == 0x2552 ? '[' : ch == 0x2555 ? ']' : '?';
+      text += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch)
+              : ch == 0x2552          ? '['
+              : ch == 0x2555          ? ']'
+                                      : '?';
     }
     return text;
   }
@@ -215,8 +218,9 @@ struct Child {
   }
 };
 
+// The chooser's screen: its samples and its frame.
 bool FirstScreen() {
-  return WaitFor([] { return Screen::Now().Has("Color Selection Demo") && Screen::Now().Frame(); });
+  return WaitFor([] { return Screen::Now().Has("Txt Txt Txt") && Screen::Now().Frame(); });
 }
 
 // The chooser's 16 x 8 samples: column j in foreground j, row i in background i.
@@ -233,21 +237,22 @@ void CheckSamples(const Screen& screen) {
     }
   }
   Check(samples == 128, "the first screen shows 128 samples (" + std::to_string(samples) + ")");
-  Check(right == 128, "each sample in its colours as console attributes (" + std::to_string(right) +
-                          " of 128)");
+  Check(right == 128,
+        "each sample in its colours as console attributes (" + std::to_string(right) + " of 128)");
 }
 
 int Demo(const std::string& program) {
   const Modes before = Modes::Now();
   Child child;
   Check(child.Start(program, false), "colordemo starts");
-  Check(FirstScreen(), "the first screen comes");
+  Check(FirstScreen() && Screen::Now().Has("Color Selection Demo"), "the first screen comes");
   const Screen first = Screen::Now();
   CheckSamples(first);
   Check(first.Has("Fgnd:  10  Bgnd:  4"), "the start colours are shown as values");
   const int frame = first.Frame();
   Right();
-  Check(WaitFor([&] { return Screen::Now().Frame() == frame + 4; }), "Right moves the frame a sample right");
+  Check(WaitFor([&] { return Screen::Now().Frame() == frame + 4; }),
+        "Right moves the frame a sample right");
   Down();
   Check(WaitFor([&] { return Screen::Now().Frame() == frame + 2004; }), "Down moves it a row down");
   Check(WaitFor([] { return Screen::Now().Has("Fgnd:  11  Bgnd:  5"); }), "the values follow");
@@ -256,7 +261,8 @@ int Demo(const std::string& program) {
   Check(WaitFor([] {
           const Screen screen = Screen::Now();
           const int frameRow = screen.Frame() / 1000;
-          return frameRow > 0 && screen.Row(frameRow + 1).find("Standard Text") != std::string::npos;
+          return frameRow > 0 &&
+                 screen.Row(frameRow + 1).find("Standard Text") != std::string::npos;
         }),
         "the blink stage follows Enter: the frame round Standard Text");
   Enter();
@@ -269,9 +275,11 @@ int Demo(const std::string& program) {
   Type('n');
   Enter();
   const int status = child.Wait();
-  Check(status == 0, "the answer n ends the program with status 0 (" + std::to_string(status) + ")");
+  Check(status == 0,
+        "the answer n ends the program with status 0 (" + std::to_string(status) + ")");
   const Modes after = Modes::Now();
-  Check(after == before, "the console's modes as they were: " + after.Text() + " (before: " + before.Text() + ")");
+  Check(after == before,
+        "the console's modes as they were: " + after.Text() + " (before: " + before.Text() + ")");
   return gFailures;
 }
 
@@ -294,10 +302,12 @@ int Pick(const std::string& program, bool cancel) {
     Check(output.empty(), "and writes nothing (" + output + ")");
   } else {
     Check(status == 0, "Enter, Enter chooses, status 0 (" + std::to_string(status) + ")");
-    Check(output.find("11") != std::string::npos, "the choice on standard output: " + output);
+    // Grey on black to start; Right is dark grey: foreground, background, attribute.
+    Check(output == "8 0 8\n" || output == "8 0 8\r\n", "the choice on standard output: " + output);
   }
   const Modes after = Modes::Now();
-  Check(after == before, "the console's modes as they were: " + after.Text() + " (before: " + before.Text() + ")");
+  Check(after == before,
+        "the console's modes as they were: " + after.Text() + " (before: " + before.Text() + ")");
   return gFailures;
 }
 
@@ -346,7 +356,8 @@ int Break(const std::string& program) {
   const int status = child.Wait();
   Check(status == 0, "a key ends it with status 0 (" + std::to_string(status) + ")");
   const Modes after = Modes::Now();
-  Check(after == before, "the console's modes as they were: " + after.Text() + " (before: " + before.Text() + ")");
+  Check(after == before,
+        "the console's modes as they were: " + after.Text() + " (before: " + before.Text() + ")");
   return gFailures;
 }
 
@@ -358,7 +369,8 @@ BOOL WINAPI IgnoreControl(DWORD) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: console_driver colordemo.exe demo|pick|pick-cancel|break report\n");
+    std::fprintf(stderr,
+                 "usage: console_driver colordemo.exe demo|pick|pick-cancel|break report\n");
     return 2;
   }
   SetConsoleCtrlHandler(IgnoreControl, TRUE);

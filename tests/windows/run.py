@@ -143,7 +143,10 @@ def run_wineconsole(args, work, env):
     try:
         if not wait_for(lambda: pathlib.Path(f"/tmp/.X11-unix/X{display}").exists(), 30):
             return None, "Xvfb did not start"
-        xenv = dict(env, DISPLAY=f":{display}")
+        # A prefix of its own: a Wine desktop started without a display (by the
+        # pty mode) would leave wineconsole's programs with no console.
+        xenv = dict(env, DISPLAY=f":{display}", WINEPREFIX=env["WINEPREFIX"] + "-wineconsole")
+        subprocess.run(["wineserver", "-k"], env=xenv, capture_output=True)
         for scenario in SCENARIOS:
             report = work / f"wineconsole-{scenario}.txt"
             console = subprocess.Popen(["wineconsole", args.driver, wine_path(args.program),
