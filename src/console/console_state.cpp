@@ -41,7 +41,9 @@ milliseconds Until(std::chrono::steady_clock::time_point deadline,
 }
 
 SessionOptions SessionOptionsFor(const ConsoleOptions& options) {
-  return {.setPalette = options.palette == Palette::kPc, .restoreScreen = options.restoreScreen};
+  return {.setPalette = options.palette == Palette::kPc,
+          .restoreScreen = options.restoreScreen,
+          .blink = options.blink};
 }
 
 }  // namespace
@@ -118,6 +120,9 @@ std::optional<milliseconds> Console::WakeTimeout() const {
   // The answers' window's end may change the colours: it ends a wait too.
   if (awaitingAnswers_)
     wake = std::min(wake.value_or(askedAt_ + kAnswerWindow), askedAt_ + kAnswerWindow);
+  // Blinking text on view is drawn again at each toggle; with none the
+  // wait has no end of its own.
+  if (auto blink = session_.NextBlink()) wake = std::min(wake.value_or(*blink), *blink);
   if (wake) return Until(*wake, terminal_.Now());
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/input/mouse.h"
+#include "console/render/blink.h"  // BlinkStyle
 
 namespace colordemo {
 
@@ -31,6 +32,9 @@ struct ConsoleOptions {
   // where it was (the alternate screen); otherwise the last screen stays on
   // view with the shell's prompt below it.
   bool restoreScreen = false;
+  // Blinking text (colours 16-31) is made to blink by the console itself
+  // by default: terminals disagree on SGR 5, and some hide such text.
+  BlinkStyle blink = BlinkStyle::kConsole;
 };
 
 }  // namespace colordemo

@@ -60,7 +60,22 @@ std::string PaletteNamed(Palette& into, std::string_view value) {
   return "'" + std::string(value) + "' is not one of pc, terminal";
 }
 
-constexpr std::array<Option, 15> kPickOptions{{
+std::string BlinkStyleNamed(BlinkStyle& into, std::string_view value) {
+  constexpr std::array<std::pair<std::string_view, BlinkStyle>, 3> kStyles{{
+      {"console", BlinkStyle::kConsole},
+      {"terminal", BlinkStyle::kTerminal},
+      {"none", BlinkStyle::kNone},
+  }};
+  for (const auto& [name, style] : kStyles) {
+    if (value == name) {
+      into = style;
+      return {};
+    }
+  }
+  return "'" + std::string(value) + "' is not one of console, terminal, none";
+}
+
+constexpr std::array<Option, 16> kPickOptions{{
     {"fg", true,
      [](PickCommand& c, std::string_view v) { return Colour(c.options.foreground, v, 15); }},
     {"bg", true,
@@ -108,6 +123,8 @@ constexpr std::array<Option, 15> kPickOptions{{
        c.options.mouse = false;
        return std::string();
      }},
+    {"blink-style", true,
+     [](PickCommand& c, std::string_view v) { return BlinkStyleNamed(c.options.blink, v); }},
     {"palette", true,
      [](PickCommand& c, std::string_view v) { return PaletteNamed(c.options.palette, v); }},
     {"inline", false,
@@ -200,7 +217,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       return CommandLine{
           .action = name == "help" ? Action::kHelp : Action::kVersion, .pick = {}, .error = {}};
     }
-    if (line.action != Action::kPick && name != "no-mouse") {
+    // The demo takes the options of how it draws; the rest are pick's.
+    if (line.action != Action::kPick && name != "no-mouse" && name != "blink-style") {
       return Error(shown + " is an option of 'colordemo pick'");
     }
     if (option->takesValue && !value) {
@@ -217,7 +235,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string_view UsageText() {
-  return R"(Usage: colordemo [--no-mouse]
+  return R"(Usage: colordemo [--no-mouse] [--blink-style STYLE]
        colordemo pick [OPTION]...
        colordemo --help | --version
 
@@ -258,6 +276,12 @@ prints the choice on standard output, so that $(colordemo pick) works.
                      shows them; none are set
   --inline           draw over the screen as it is and leave the chooser on
                      view; by default the screen comes back as it was
+  --blink-style STYLE
+                     how blinking text blinks (the demo takes it too):
+                     console:  drawn again each half second (the default:
+                               terminals disagree on blink, some hide it)
+                     terminal: left to the terminal (SGR 5)
+                     none:     it stays still (reduced motion)
 Ctrl+C cancels: nothing is printed.
 
   -h, --help         show this help and exit

@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
     }
   }
   const auto terminal = OpenTerminal(TerminalOn::kStandardStreams);
-  return RunProgram(*terminal, [&line] {
-    CurrentConsole().AllowMouse(line.pick.options.mouse);
-    ColorDemo();
-  });
+  return RunProgram(*terminal,
+                    [&line] {
+                      CurrentConsole().AllowMouse(line.pick.options.mouse);
+                      ColorDemo();
+                    },
+                    {.blink = line.pick.options.blink});
 }

@@ -53,6 +53,16 @@ TEST(CommandLine, ActionsAndOptions) {
   const CommandLine demoWithoutMouse = Parse({"--no-mouse"});
   EXPECT_EQ(demoWithoutMouse.action, Action::kDemo);
   EXPECT_FALSE(demoWithoutMouse.pick.options.mouse);
+  for (auto [name, style] : {std::pair{"console", BlinkStyle::kConsole},
+                             {"terminal", BlinkStyle::kTerminal},
+                             {"none", BlinkStyle::kNone}}) {
+    for (const bool pick : {false, true}) {
+      const CommandLine line = pick ? Parse({"pick", "--blink-style", name})
+                                    : Parse({"--blink-style=" + std::string(name)});
+      ASSERT_EQ(line.action, pick ? Action::kPick : Action::kDemo) << line.error;
+      EXPECT_EQ(line.pick.options.blink, style) << name;
+    }
+  }
 
   const CommandLine defaults = Parse({"pick"});
   EXPECT_EQ(defaults.action, Action::kPick);
@@ -64,6 +74,7 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_EQ(defaults.pick.format, OutputFormat::kPlain);
   EXPECT_EQ(defaults.pick.options.palette, Palette::kPc);
   EXPECT_FALSE(defaults.pick.options.drawInline);
+  EXPECT_EQ(defaults.pick.options.blink, BlinkStyle::kConsole);
 
   const CommandLine all = Parse({"pick", "--fg", "15", "--bg=7", "--title", "--odd title",
                                  "--no-subtitle", "--blink", "--values", "--format", "json",
@@ -122,6 +133,8 @@ TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
       {{"pick", "--blink=yes"}, "--blink takes no value"},
       {{"pick", "--palette", "vga"}, "--palette: 'vga' is not one of pc, terminal"},
       {{"pick", "--palette"}, "--palette needs a value"},
+      {{"--blink-style", "slow"}, "--blink-style: 'slow' is not one of console, terminal, none"},
+      {{"pick", "--blink-style"}, "--blink-style needs a value"},
       {{"pick", "--inline=no"}, "--inline takes no value"},
       {{"--inline"}, "--inline is an option of 'colordemo pick'"},
       {{"--help=me"}, "--help takes no value"},

@@ -116,13 +116,13 @@ void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
   if (events_.interrupt || (!input_.empty() && FrontReady())) return;
   if (input_.empty() || input_.front().arrival == Arrival::kOnWrite) {
     // Nothing could ever arrive: a test that waits here would hang for ever.
-    if (!timeout && !closed_) throw Idle();
+    if (!closed_ && (!timeout || now_ - lastRead_ >= kIdleAfter)) throw Idle();
     if (timeout) now_ += *timeout;
     return;
   }
   Chunk& front = input_.front();
   if (front.arrival == Arrival::kWhenIdle) {
-    if (timeout) {
+    if (timeout && now_ - lastRead_ < kIdleAfter) {
       now_ += *timeout;
     } else {
       front.arrival = Arrival::kAtOnce;

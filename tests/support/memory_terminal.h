@@ -16,10 +16,14 @@ namespace colordemo {
 class MemoryTerminal : public Terminal {
  public:
   // Thrown by a wait that no scripted input could ever end: the program is
-  // idle, and a test can look at the screen it left.
+  // idle, and a test can look at the screen it left. A program whose waits
+  // end for blinking text counts as idle once it has read nothing for
+  // kIdleAfter on this clock.
   struct Idle : std::logic_error {
     Idle() : std::logic_error("MemoryTerminal: waiting for input that the test never sends") {}
   };
+
+  static constexpr std::chrono::seconds kIdleAfter{10};
 
   explicit MemoryTerminal(TerminalInfo info = {}) : info_(info) {}
 
@@ -49,7 +53,8 @@ class MemoryTerminal : public Terminal {
 
   // Input arrives in chunks, one chunk per read, as a real terminal sends it.
   void Type(std::string bytes) { input_.push_back({std::move(bytes), Arrival::kAtOnce}); }
-  // A chunk typed only once the program waits for input without a time limit.
+  // A chunk typed only once the program is idle: it waits for input without
+  // a time limit, or has read nothing for kIdleAfter.
   void TypeWhenIdle(std::string bytes) { input_.push_back({std::move(bytes), Arrival::kWhenIdle}); }
   // A chunk typed `delay` after the one before it was read (or after the
   // start): a person typing, with pauses between the keys.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/render/blink.h"
 #include "console/terminal/capabilities.h"
 #include "console/terminal/terminal_modes.h"
 
@@ -15,6 +16,7 @@ struct SessionOptions {
   bool setPalette = true;  // the PC palette; else the terminal's own colours stay
   // The terminal shows again what it showed before, once the program ends.
   bool restoreScreen = false;
+  BlinkStyle blink = BlinkStyle::kConsole;
 };
 
 // The modes of a PC text screen on this terminal: no cursor while drawing,

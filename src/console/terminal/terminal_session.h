@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/render/render.h"
@@ -56,6 +58,11 @@ class TerminalSession {
   // prompt comes on a row of its own below it. With the screen restored,
   // what it showed before comes back instead, the cursor where it was.
   void HandBack(const Screen& screen);
+  // When the next frame is due for the blink to go on; none while nothing
+  // blinks on view.
+  std::optional<std::chrono::steady_clock::time_point> NextBlink() const {
+    return blink_.NextToggle();
+  }
   // The window is too small for the screen, and a notice shows instead.
   bool ShowsNotice() const { return tooSmall_; }
 
@@ -82,6 +89,7 @@ class TerminalSession {
   bool repaintPending_ = false;
   bool tooSmall_ = false;
   TerminalPalette palette_;
+  BlinkTimer blink_;
   bool takenOver_ = false;
   bool answersEnded_ = false;
   bool keyboardFlagsPushed_ = false;
