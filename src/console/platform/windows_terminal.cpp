@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/input/key_records.h"
 #include "console/platform/windows_console_state.h"
 #include "console/terminal/cell_console.h"
+#include "console/terminal/key_records.h"
 #include "console/terminal/no_terminal.h"
 
 namespace colordemo {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "console/sequences/colours.h"
+#include "console/sequences/escape.h"
 
 namespace colordemo {
 namespace {
@@ -426,13 +427,13 @@ void CellConsole::Csi(unsigned char final) {
       break;
     case 'n':
       if (Param(0, 0) == 6) {
-        replies_ += "\x1b[" + std::to_string(row_) + ";" + std::to_string(column) + "R";
+        replies_ += std::string(kCsi) + std::to_string(row_) + ";" + std::to_string(column) + "R";
       } else if (Param(0, 0) == 5) {
-        replies_ += "\x1b[0n";
+        replies_ += std::string(kCsi) + "0n";
       }
       break;
     case 'c':
-      if (Param(0, 0) == 0) replies_ += "\x1b[?1;0c";  // a VT100 with no options
+      if (Param(0, 0) == 0) replies_ += std::string(kCsi) + "?1;0c";  // a VT100 with no options
       break;
     default:
       break;

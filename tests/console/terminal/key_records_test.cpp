@@ -1,5 +1,5 @@
 // Windows console key records -> PC key strings, through the key decoder.
-#include "console/input/key_records.h"
+#include "console/terminal/key_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "console/input/key_records.h"
+#include "console/terminal/key_records.h"
 
 #include <string_view>
 
 #include "console/screen/cp437.h"
+#include "console/sequences/escape.h"
 
 namespace colordemo {
 namespace {
@@ -222,13 +223,9 @@ char ControlBase(char16_t control) {
   }
 }
 
-void AppendNumber(std::string& into, int n) {
-  into += std::to_string(n);
-}
-
 // CSI n ; m final, with the parameters left out that are their defaults.
 void AppendCsi(std::string& into, int number, int modifiers, char final) {
-  into += "\x1b[";
+  into += kCsi;
   if (number != 1 || modifiers != 1) AppendNumber(into, number);
   if (modifiers != 1) {
     into += ';';
@@ -283,7 +280,7 @@ void KeyRecordTranslator::Press(const KeyRecord& record, std::string& into) {
       return AppendCsi(into, 1, modifiers, static_cast<char>(key.value));
     case Kind::kFunction:
       if (modifiers == 1) {
-        into += "\x1bO";
+        into += kSs3;
         into += static_cast<char>(key.value);
         return;
       }
