@@ -13,6 +13,7 @@ set(COLORDEMO_PUBLIC_HEADERS
   console/input/mouse.h
   console/platform/${COLORDEMO_PLATFORM_TERMINAL_HEADER}
   console/screen/fatal_error.h
+  console/screen/requires_cxx20.h
   console/sequences/colours.h
   console/terminal/no_terminal.h
   console/terminal/open_terminal.h

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
 #include "console/sequences/colours.h"
 #include "console/terminal/no_terminal.h"
 #include "console/terminal/terminal.h"

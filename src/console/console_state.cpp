@@ -155,10 +155,18 @@ Input Console::PollInput() {
 Input Console::Poll(bool withMouse) {
   // The input first: in a burst of keys only the last one's frame is drawn.
   ReadInput();
-  FlushUnlessBehind();
+  // After a resize the frame comes first: it tells whether the notice shows.
+  if (session_.RepaintPending()) {
+    Flush();
+  } else {
+    FlushUnlessBehind();
+  }
   while (!input_.Empty()) {
     Keystroke key = input_.Pop();
     CheckCtrlC(key);
+    // Nobody sees the screen behind the size notice: what is typed there
+    // must not choose anything.
+    if (session_.ShowsNotice()) continue;
     if (key.event == KeyEvent::kKey && !key.keyString.empty()) return Input{key.keyString, {}};
     // A report the program did not ask for is swallowed.
     if (withMouse && key.event == KeyEvent::kMouse && session_.MouseReported() &&
@@ -205,6 +213,7 @@ Keystroke Console::NextLineKey() {
     while (!input_.Empty()) {
       Keystroke key = input_.Pop();
       CheckCtrlC(key);
+      if (session_.ShowsNotice()) continue;  // an answer nobody could see
       if (key.event == KeyEvent::kBreak) return key;
       if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/input/mouse.h"
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
 #include "console/render/blink.h"  // BlinkStyle
 
 namespace colordemo {

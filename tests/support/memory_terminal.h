@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "console/terminal/terminal.h"
 
@@ -66,6 +68,12 @@ class MemoryTerminal : public Terminal {
   void TypeOnNextWrite(std::string bytes) {
     input_.push_back({std::move(bytes), Arrival::kOnWrite, {}, writes_});
   }
+  // The window becomes rows × columns `delay` after the chunk before it was
+  // read (or after the start), and the program is told as by SIGWINCH.
+  void ResizeAfter(std::chrono::milliseconds delay, int rows, int columns) {
+    input_.push_back({{}, Arrival::kAfterDelay, delay});
+    input_.back().resize = std::pair{rows, columns};
+  }
   // The terminal takes output at `bytesPerSecond` by its own clock, as over
   // a slow link with no buffer between: what it has not taken is pending.
   void TakeOutputAt(std::int64_t bytesPerSecond) { outputRate_ = bytesPerSecond; }
@@ -105,8 +113,9 @@ class MemoryTerminal : public Terminal {
     std::string bytes;
     Arrival arrival;
     std::chrono::milliseconds delay{0};
-    int writesBefore = 0;                        // kOnWrite: the writes made when it was queued
-    std::chrono::steady_clock::time_point at{};  // kAtTime
+    int writesBefore = 0;                            // kOnWrite: the writes made when it was queued
+    std::chrono::steady_clock::time_point at{};      // kAtTime
+    std::optional<std::pair<int, int>> resize = {};  // rows, columns; no bytes
   };
   bool FrontReady() const;
   // Bytes written that the terminal has not taken by now.

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
+
 namespace colordemo {
 
 // There is no terminal to draw on: /dev/tty cannot be opened (a process with

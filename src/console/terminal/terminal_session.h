@@ -45,6 +45,8 @@ class TerminalSession {
   void AnswersEnded(const Capabilities& capabilities);
   // What the terminal shows is unknown: the next frame draws everything.
   void RequestRepaint() { repaintPending_ = true; }
+  // The next frame draws everything, and finds out whether the notice shows.
+  bool RepaintPending() const { return repaintPending_; }
   // Sends what changed since the last frame in one write.
   void Present(const Screen& screen, bool bell);
   // Mouse reports on or off, from the next frame on; never on a terminal
