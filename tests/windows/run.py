@@ -97,13 +97,13 @@ def run_pty(args, work, env):
     if not shutil.which("tmux"):
         return None, "tmux is missing"
     results = []
-    socket = f"colordemo-wine-{os.getpid()}"
-    try:
-        for scenario in SCENARIOS:
+    for scenario in SCENARIOS:
+        # A server of its own each time: one just killed may still hold a name.
+        socket = f"colordemo-wine-{os.getpid()}-{scenario}"
+        try:
             report = work / f"pty-{scenario}.txt"
             command = (f"wine '{args.driver}' '{wine_path(args.program)}' {scenario} "
                        f"'{wine_path(report)}'")
-            subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
             subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d",
                             "-x", "80", "-y", "25", command + "; sleep 600"], env=env, check=True)
             if scenario == "demo":
@@ -118,8 +118,8 @@ def run_pty(args, work, env):
             text = wait_for(lambda: report_of(report), 120)
             results.append((text is not None and "FAILED" not in text,
                             f"pty {scenario}:\n{text or 'no report'}"))
-    finally:
-        subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
+        finally:
+            subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
     return results, None
 
 
