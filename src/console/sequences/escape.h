@@ -13,6 +13,7 @@ inline constexpr std::string_view kEsc = "\x1b";
 inline constexpr std::string_view kCsi = "\x1b[";  // control sequence
 inline constexpr std::string_view kOsc = "\x1b]";  // operating system command
 inline constexpr std::string_view kDcs = "\x1bP";  // device control string
+inline constexpr std::string_view kSs3 = "\x1bO";  // single shift 3: keys of the VT100 keypad
 inline constexpr std::string_view kSt = "\x1b\\";  // string terminator
 // Ends our OSCs: some terminals do not take ST. Also the bell itself.
 inline constexpr char kBel = '\a';
