@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "console/platform/posix_signals.h"
+#include "console/sequences/csi.h"
 
 namespace colordemo::posix {
 namespace {
@@ -45,7 +46,7 @@ class NonBlocking {
 void TerminalOutput::NoteInput(std::string_view bytes) {
   // Ctrl+C as a byte, or as the kitty keyboard protocol reports it.
   if (bytes.find('\x03') != std::string_view::npos ||
-      bytes.find("\x1b[99;5u") != std::string_view::npos) {
+      bytes.find(kKittyCtrlC) != std::string_view::npos) {
     gState.interruptSeen = 1;
   }
 }
