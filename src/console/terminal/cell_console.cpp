@@ -9,7 +9,7 @@
 namespace colordemo {
 namespace {
 
-constexpr unsigned char kEscByte = 0x1B;
+constexpr unsigned char kEsc = 0x1B;
 constexpr std::size_t kSequenceCap = 1024;  // longer ones are skipped, not kept
 
 // The cursor sizes of the PC's two shapes, in percent of the cell: the
@@ -132,7 +132,7 @@ void CellConsole::Feed(std::string_view bytes) {
         if (byte >= 0x40 && byte <= 0x7E) {
           state_ = State::kGround;
           if (sequence_.size() < kSequenceCap) Csi(byte);
-        } else if (byte == kEscByte) {
+        } else if (byte == kEsc) {
           state_ = State::kEscape;
         } else if (sequence_.size() < kSequenceCap) {
           sequence_ += static_cast<char>(byte);
@@ -140,10 +140,9 @@ void CellConsole::Feed(std::string_view bytes) {
         break;
       case State::kOsc:
       case State::kString:
-        if (byte == 0x07 || byte == kEscByte) {
+        if (byte == 0x07 || byte == kEsc) {
           const bool osc = state_ == State::kOsc;
-          state_ =
-              byte == kEscByte ? (osc ? State::kOscEscape : State::kStringEscape) : State::kGround;
+          state_ = byte == kEsc ? (osc ? State::kOscEscape : State::kStringEscape) : State::kGround;
           if (byte == 0x07 && osc && sequence_.size() < kSequenceCap) Osc();
         } else if (sequence_.size() < kSequenceCap) {
           sequence_ += static_cast<char>(byte);
@@ -170,7 +169,7 @@ void CellConsole::Ground(unsigned char byte) {
     utf8Left_ = 0;
     Print(0xFFFD);
   }
-  if (byte == kEscByte) {
+  if (byte == kEsc) {
     state_ = State::kEscape;
   } else if (byte < 0x20 || byte == 0x7F) {
     Control(byte);
