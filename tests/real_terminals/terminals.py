@@ -149,8 +149,14 @@ def Tmux(home, command):
     config = os.path.join(home, "tmux.conf")
     with open(config, "w") as out:
         out.write("set -g status-right ''\n")
-    return ["tmux", "-S", os.path.join(home, "tmux.socket"), "-f", config, "new-session",
-            Quoted(command)], 26, {}
+    # xterm's terminfo entry has 8 colours: tmux draws the bright ones as the
+    # dark ones, and 256-colour ones as their nearest of the 8, until xterm's
+    # answer to its start-up queries tells it more, and then draws the pane
+    # again. Under load that answer can come after the palette strip has been
+    # read; the wrapper draws once tmux knows.
+    ready = "tmux display-message -p '#{client_termfeatures}' | tr , '\\n' | grep -qx 256"
+    return (["tmux", "-S", os.path.join(home, "tmux.socket"), "-f", config, "new-session",
+             Quoted(command)], 26, {"REALTERM_READY": ready})
 
 
 def Screen(home, command):
