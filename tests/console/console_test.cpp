@@ -407,7 +407,9 @@ TEST(Colours, WhereNoPaletteQueryIsAnsweredTheColoursGoInAFormTheTerminalDraws) 
       {"24-bit colour", Drawing(true, false), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
       {"256 colours", Drawing(false, true), "", "\x1b[0;38;5;124;48;5;19m"},
       {"both", Drawing(true, true), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
-      {"neither", Drawing(false, false), "", "\x1b[0;31;44m"},
+      // Answers, but not to one palette query (a multiplexer or an editor's
+      // terminal in between drops the palette): the fixed 256 colours.
+      {"neither", Drawing(false, false), "", "\x1b[0;38;5;124;48;5;19m"},
       // It answers: the read-back tells whether ours took.
       {"24-bit colour, the palette answered", Drawing(true, false), user, "\x1b[0;31;44m"},
       // GNU screen passes the queries on: the terminal outside answers with
@@ -462,6 +464,33 @@ TEST(Colours, WhereNothingAnswersTheColoursSwitchOnceTheAnswersTimeIsUp) {
   before = terminal.Output().size();
   console.Flush();
   EXPECT_EQ(terminal.Output().size(), before);  // one repaint
+}
+
+// Where only the cursor's place is answered (no attributes reply), the
+// answers end with their time; a terminal that answers nothing at all may
+// draw no more than its sixteen.
+TEST(Colours, WhereOnlyTheCursorIsAnsweredThe256ColoursGoOnceTheAnswersTimeIsUp) {
+  const struct {
+    const char* answered;
+    const char* sgr;  // for PC red on blue, once the time is up
+  } cases[] = {
+      {"\x1b[5;1R", "\x1b[0;38;5;124;48;5;19m"},
+      {"", "\x1b[0;31;44m"},
+  };
+  for (const auto& c : cases) {
+    MemoryTerminal terminal(Drawing(false, false));
+    terminal.Type(c.answered);
+    Console console(terminal);
+    ConsoleInstallation installation(console);
+    SetColor(4, 1);
+    PutText("x");
+    terminal.TypeAfter(std::chrono::seconds{30}, "k");
+    console.IdleUntilInput();
+    EXPECT_EQ(PollKey(), "");
+    console.Flush();
+    EXPECT_NE(terminal.Output().rfind(std::string(c.sgr) + "x"), std::string::npos)
+        << testing::PrintToString(c.answered);
+  }
 }
 
 TEST(Colours, InsideTmuxAnEntrySetThereComesBackExactly) {

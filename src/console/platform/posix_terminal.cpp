@@ -67,7 +67,8 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
                                                     std::getenv("TMUX") != nullptr);
   info_.directColour = DirectColour();
   // Of the terminals that set no palette, only GNU screen is known to have
-  // them; a TERM that names 256 colours is no proof where nothing answers.
+  // them from the start; a TERM that names 256 colours is no proof where
+  // nothing answers at all.
   info_.colours256 = std::getenv("STY") != nullptr;
   info_.insideTmux = std::getenv("TMUX") != nullptr;
   info_.inputIsTerminal = ::isatty(gState.inFd) == 1;

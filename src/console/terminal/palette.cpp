@@ -45,6 +45,11 @@ ReportedColours UsersIn(const ReportedColours& first, bool answeredBeforeOurs) {
   return users;
 }
 
+// Whether the terminal answered anything at all to the start-up queries.
+bool Heard(const Capabilities& capabilities) {
+  return capabilities.attributesReplies > 0 || capabilities.cursor || capabilities.terminalName;
+}
+
 bool AnyEntry(const ReportedColours& colours) {
   for (const auto& entry : colours.palette) {
     if (entry) return true;
@@ -155,6 +160,12 @@ bool TerminalPalette::AnswersEnded(const Capabilities& capabilities) {
   if (colours_.directColour || colours_.indexed256) return false;
   colours_.directColour = unanswered_.directColour;
   colours_.indexed256 = unanswered_.indexed256;
+  // A terminal that answers other queries but not one of the palette's
+  // drops the palette unseen (mosh, an editor's terminal, dvtm): ours
+  // cannot be taken to be set, and the 256-colour indexes, whose colours
+  // are fixed, show in each such one measured. One that answers nothing at
+  // all may draw no more than its sixteen.
+  if (Heard(capabilities) && !colours_.directColour) colours_.indexed256 = true;
   return colours_.directColour || colours_.indexed256;
 }
 
