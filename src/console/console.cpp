@@ -68,7 +68,8 @@ void Console::AskTerminal() {
   // for the user's: the palette tells the reports apart.
   const TerminalInfo& info = session_.Info();
   bool paired = info.insideTmux && !info.linuxConsole;
-  std::string queries = StartUpQueries(info.linuxConsole, session_.ColourCheck(), paired);
+  std::string queries =
+      StartUpQueries(info.linuxConsole, session_.ColourCheck(), paired, info.takesOsc);
   capabilities_.paletteQueriesPaired = paired;
   capabilities_.attributesAsked = AttributesRequests(queries);
   terminal_.Write(queries);

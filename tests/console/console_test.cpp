@@ -493,6 +493,25 @@ TEST(Colours, WhereOnlyTheCursorIsAnsweredThe256ColoursGoOnceTheAnswersTimeIsUp)
   }
 }
 
+// Emacs's term: an OSC would swallow the text after it. It answers the
+// cursor's place and draws its own sixteen colours, no 256-colour index.
+TEST(Colours, WhereOscSwallowsTextNoneGoesOutAndTheColoursAreTheTerminalsOwn) {
+  TerminalInfo info = Drawing(false, false);
+  info.takesOsc = false;
+  info.backColourErase = false;
+  OwnConsole run(info, "");
+  SetColor(4, 1);
+  PutText("x");
+  EXPECT_NE(run.Frame().find("\x1b[0;31;44mx"), std::string::npos);
+  SetColor(7, 0);
+  Locate(5, 5);
+  run.terminal.Type("a\r");
+  EXPECT_EQ(AskLine("Q"), "a");  // the cursor shows, in a colour of its own elsewhere
+  run.HandBack();
+  EXPECT_EQ(run.terminal.Output().find("\x1b]"), std::string::npos)
+      << testing::PrintToString(run.terminal.Output());
+}
+
 TEST(Colours, InsideTmuxAnEntrySetThereComesBackExactly) {
   TerminalInfo info = Drawing(true, false);
   info.insideTmux = true;

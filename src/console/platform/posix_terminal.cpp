@@ -65,6 +65,8 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   info_.answersOnceAllRead = AnswersOnceAllRead(term);
   info_.backColourErase = ErasesInCurrentBackground(term ? term : "", std::getenv("STY") != nullptr,
                                                     std::getenv("TMUX") != nullptr);
+  info_.takesOsc = TakesOsc(term ? term : "");
+  info_.alternateScreen = HasAlternateScreen(term ? term : "");
   info_.directColour = DirectColour();
   // Of the terminals that set no palette, only GNU screen is known to have
   // them from the start; a TERM that names 256 colours is no proof where

@@ -6,14 +6,17 @@
 
 namespace colordemo {
 
-std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck, bool pairedPalette) {
+std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck, bool pairedPalette,
+                           bool osc) {
   std::string queries(kCursorPositionQuery);
   queries += kKeyboardFlagsQuery;
   if (!linuxConsole) {
     queries += kCursorShapeQuery;
     queries += kTerminalNameQuery;  // how to read the shape's answer
-    AppendPaletteQueries(queries, pairedPalette);
-    AppendCursorColourQueries(queries);
+    if (osc) {
+      AppendPaletteQueries(queries, pairedPalette);
+      AppendCursorColourQueries(queries);
+    }
   }
   queries += DecModeQuery(DecMode::kSynchronizedOutput);
   queries += colourCheck;

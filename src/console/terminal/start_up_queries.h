@@ -13,8 +13,9 @@ namespace colordemo {
 // it, after everything before it, so its answer ends the answers.
 // `pairedPalette`: each palette query followed by an attributes request
 // (inside tmux, which answers them without the entry number).
+// `osc`: the colours are asked (not where an OSC would show or swallow text).
 std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck = {},
-                           bool pairedPalette = false);
+                           bool pairedPalette = false, bool osc = true);
 
 // How many attributes requests `queries` makes: the replies to wait for.
 int AttributesRequests(std::string_view queries);

@@ -29,6 +29,11 @@ struct TerminalInfo {
   bool colours256 = false;
   // Inside tmux, which answers palette queries without the entry number.
   bool insideTmux = false;
+  // Takes OSC sequences; in Emacs's term one swallows the text after it.
+  bool takesOsc = true;
+  // Has an alternate screen (Emacs's term ignores the mode; the Linux
+  // console says by linuxConsole).
+  bool alternateScreen = true;
   int rows = 25;
   int columns = 80;
 
@@ -39,8 +44,22 @@ struct TerminalInfo {
 // Whether the terminal erases in the current background, by its TERM and
 // whether STY (GNU screen's session) and TMUX are set: GNU screen does not;
 // tmux, which may use TERM=screen* as well, does.
+// Emacs's term (TERM=eterm*) erases in its default colours too.
 inline bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool tmuxSession) {
+  if (term.starts_with("eterm")) return false;
   return !(screenSession && !tmuxSession && term.starts_with("screen"));
+}
+
+// Whether a terminal by this TERM takes OSC sequences: Emacs's term ends
+// one only where xterm would not, and shows nothing up to there.
+inline bool TakesOsc(std::string_view term) {
+  return !term.starts_with("eterm");
+}
+
+// Whether a terminal by this TERM switches to the alternate screen: Emacs's
+// term ignores the mode and draws on the one screen it has.
+inline bool HasAlternateScreen(std::string_view term) {
+  return !term.starts_with("eterm");
 }
 
 enum class ReadStatus { kData, kNothing, kClosed };

@@ -26,10 +26,10 @@ constexpr std::string_view kRestoreCursor =
 
 // The screen as it was, at every end. Entered once only: again, it would
 // save the cursor where the program left it. The Linux console has no
-// alternate screen (before Linux 7.0), so there what was drawn is erased at
-// the end, and the cursor goes back where it was.
-void SetScreenRestore(TerminalModes& modes, bool linuxConsole) {
-  if (!linuxConsole) {
+// alternate screen (before Linux 7.0), and Emacs's term ignores it, so there
+// what was drawn is erased at the end, and the cursor goes back where it was.
+void SetScreenRestore(TerminalModes& modes, bool noAlternateScreen) {
+  if (!noAlternateScreen) {
     modes.Set(Mode::kAlternateScreen, DecSet(DecMode::kAlternateScreen),
               DecReset(DecMode::kAlternateScreen), Resend::kNever);
     return;
@@ -76,10 +76,10 @@ bool TerminalModes::TakeChanged() {
   return std::exchange(changed_, false);
 }
 
-TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities,
+TerminalModes ConsoleModes(bool noAlternateScreen, const Capabilities& capabilities,
                            const SessionOptions& options) {
   TerminalModes modes;
-  if (options.restoreScreen) SetScreenRestore(modes, linuxConsole);
+  if (options.restoreScreen) SetScreenRestore(modes, noAlternateScreen);
   HideCursor(modes);
   // The colours go back to the terminal's own with the scroll region.
   modes.Set(Mode::kScrollRegion, ScrollRegion(1, kTextAreaRows),

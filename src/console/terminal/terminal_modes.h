@@ -70,7 +70,8 @@ struct SessionOptions {
 // The modes of a PC text screen on this terminal: no cursor while drawing,
 // line feeds that scroll rows 1-24 only, the alternate screen where asked,
 // and what the terminal offers beyond that. The palette registers its own.
-TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities,
+// `noAlternateScreen`: the Linux console, or a terminal that ignores it.
+TerminalModes ConsoleModes(bool noAlternateScreen, const Capabilities& capabilities,
                            const SessionOptions& options = {});
 
 // Every key as an escape code: returns the push, whose pop it registers.

@@ -41,14 +41,14 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
       // Output to a file or a pipe has no screen to give back: it ends as
       // the last screen drawn, with what follows on a row of its own.
       options_{options.setPalette, options.restoreScreen && info_.outputIsTerminal},
-      cursor_(info_.linuxConsole),
+      cursor_(info_.linuxConsole, info_.takesOsc),
       renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
                      false,      info_.backColourErase},
       palette_(info_.linuxConsole,
-               !options.setPalette        ? PaletteSetting::kNone
-               : info_.colours256         ? PaletteSetting::kIgnored  // GNU screen
-               : info_.answersOnceAllRead ? PaletteSetting::kOnceAnswered
-                                          : PaletteSetting::kWithQueries,
+               !options.setPalette || !info_.takesOsc ? PaletteSetting::kNone
+               : info_.colours256                     ? PaletteSetting::kIgnored  // GNU screen
+               : info_.answersOnceAllRead             ? PaletteSetting::kOnceAnswered
+                                                      : PaletteSetting::kWithQueries,
                UnansweredColours(info_)) {}
 
 std::string TerminalSession::ColourCheck() {
@@ -70,7 +70,7 @@ bool TerminalSession::NeedsNotice(const Screen& screen) const {
 void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen) {
   synchronizedOutput_ = capabilities.synchronizedOutput;
   keyboardFlagsPushed_ = capabilities.kittyKeyboard;
-  modes_ = ConsoleModes(info_.linuxConsole, capabilities, options_);
+  modes_ = ConsoleModes(info_.linuxConsole || !info_.alternateScreen, capabilities, options_);
   palette_.Register(modes_);
   palette_.Take(capabilities, modes_);
   if (answersEnded_) palette_.AnswersEnded(capabilities);

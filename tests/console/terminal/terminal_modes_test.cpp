@@ -227,8 +227,15 @@ TEST(TerminalSession, TheScreenComesBackAsItWasOnEveryEnd) {
   const struct {
     bool linuxConsole;
     std::string enter, leaveEnd;  // the first bytes of the take-over, the last of every end
+    bool alternateScreen = true;  // false: the terminal ignores it (Emacs's term)
   } cases[] = {
       {false, "\x1b[?1049h", "\x1b[?1049l"},
+      {false,
+       "\x1b"
+       "7",
+       "\x1b[0m\x1b[25;1H\x1b[2K\x1b[1J\x1b"
+       "8",
+       false},
       // No alternate screen: what was drawn is erased, the cursor put back.
       {true,
        "\x1b"
@@ -240,6 +247,7 @@ TEST(TerminalSession, TheScreenComesBackAsItWasOnEveryEnd) {
     TerminalInfo info;
     info.outputIsTerminal = true;
     info.linuxConsole = c.linuxConsole;
+    info.alternateScreen = c.alternateScreen;
     SignalPathTerminal terminal(info);
     TerminalSession session(terminal, {.setPalette = true, .restoreScreen = true});
     Capabilities capabilities;
