@@ -53,6 +53,19 @@ Console::Console(Terminal& terminal, const ConsoleOptions& options)
       input_(DecodeOptionsFor(session_.Info())) {
   if (session_.Info().Interactive()) AskTerminal();
   session_.TakeOver(capabilities_, screen_);
+  AwaitLateAttributes();
+}
+
+void Console::AwaitLateAttributes() {
+  int more = session_.TakeAttributesAsked();
+  if (more == 0) return;
+  capabilities_.attributesAsked += more;
+  capabilities_.answered = capabilities_.attributesReplies >= capabilities_.attributesAsked;
+  if (!awaitingAnswers_) {
+    awaitingAnswers_ = true;
+    askedAt_ = terminal_.Now();
+    input_.ExpectReplies(true);
+  }
 }
 
 Console::~Console() {
@@ -68,8 +81,7 @@ void Console::AskTerminal() {
   // for the user's: the palette tells the reports apart.
   const TerminalInfo& info = session_.Info();
   bool paired = info.insideTmux && !info.linuxConsole;
-  std::string queries =
-      StartUpQueries(info.linuxConsole, session_.ColourCheck(), paired, info.takesOsc);
+  std::string queries = StartUpQueries(info, session_.ColourCheck(), paired);
   capabilities_.paletteQueriesPaired = paired;
   capabilities_.attributesAsked = AttributesRequests(queries);
   terminal_.Write(queries);
@@ -108,6 +120,7 @@ void Console::TakeAnswers() {
   std::vector<Keystroke> replies = input_.TakeReplies();
   for (const Keystroke& reply : replies) TakeReply(capabilities_, reply.reply);
   if (!replies.empty()) session_.TakeAnswers(capabilities_);
+  AwaitLateAttributes();
   if (awaitingAnswers_ && (capabilities_.answered || terminal_.Now() >= askedAt_ + kAnswerWindow)) {
     awaitingAnswers_ = false;
     input_.ExpectReplies(false);

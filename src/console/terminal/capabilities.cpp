@@ -80,6 +80,8 @@ constexpr Taking kTakings[] = {
        if (!r.text.empty()) c.cursorShape = r.text;
      }},
     {ReplyKind::kTerminalName, [](Capabilities& c, const Reply& r) { c.terminalName = r.text; }},
+    {ReplyKind::kSecondaryAttributes,
+     [](Capabilities& c, const Reply&) { c.secondaryAttributes = true; }},
     {ReplyKind::kColour, TakeAnyColour},
 };
 

@@ -113,16 +113,51 @@ std::string TerminalPalette::SetOnceAnswered(const Capabilities& capabilities,
   return out;
 }
 
+std::string LinuxPaletteSequence(
+    const std::optional<std::array<std::uint8_t, 48>>& consoleDefault) {
+  if (!consoleDefault) return {};
+  bool pc = true;
+  for (int ansi = 0; ansi < kEntries; ++ansi) {
+    auto at = static_cast<std::size_t>(3 * ansi);
+    pc = pc && Rgb{(*consoleDefault)[at], (*consoleDefault)[at + 1], (*consoleDefault)[at + 2]} ==
+                   Ours(ansi);
+  }
+  if (pc) return {};
+  std::string out;
+  for (int ansi = 0; ansi < kEntries; ++ansi) out += LinuxPaletteColour(ansi, Ours(ansi));
+  return out;
+}
+
 void TerminalPalette::Register(TerminalModes& modes) const {
-  // The Linux console's default palette is the PC's. It cannot report the
-  // palette it has, and its reset goes back to the default, so one the user
-  // set would be lost: what it has is left as it is.
-  if (linuxConsole_) return;
+  // The Linux console cannot report the palette it has, and its reset goes
+  // back to its default palette, so a palette set over that one would be
+  // lost: only where the default is not the PC's (setvtrgb sets it) are
+  // ours set, and that default given back.
+  if (linuxConsole_) {
+    std::string ours =
+        setting_ == PaletteSetting::kNone ? std::string() : LinuxPaletteSequence(consoleDefault_);
+    if (!ours.empty()) modes.Set(Mode::kPalette, ours, std::string(kLinuxPaletteReset));
+    return;
+  }
   // Nothing of ours to take back until ours went out.
   if (setting_ == PaletteSetting::kNone || setting_ == PaletteSetting::kIgnored ||
       (setting_ == PaletteSetting::kOnceAnswered && !sent_))
     return;
   modes.Set(Mode::kPalette, PaletteSequence(), PaletteRestore(users_));
+}
+
+std::string TerminalPalette::NotTheLinuxConsole(TerminalModes& modes) {
+  if (!linuxConsole_) return {};
+  linuxConsole_ = false;
+  if (setting_ != PaletteSetting::kWithQueries) return {};
+  sent_ = true;
+  Register(modes);
+  std::string out;
+  AppendPaletteQueries(out, false);
+  out += PaletteSequence();
+  AppendPaletteQueries(out, false);
+  out += kPrimaryAttributesQuery;
+  return out;
 }
 
 bool TerminalPalette::Take(const Capabilities& capabilities, TerminalModes& modes) {

@@ -49,7 +49,7 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
                : info_.colours256                     ? PaletteSetting::kIgnored  // GNU screen
                : info_.answersOnceAllRead             ? PaletteSetting::kOnceAnswered
                                                       : PaletteSetting::kWithQueries,
-               UnansweredColours(info_)) {}
+               UnansweredColours(info_), info_.consoleDefaultPalette) {}
 
 std::string TerminalSession::ColourCheck() {
   std::string check = palette_.SetWithReadBack(modes_, info_.insideTmux);
@@ -96,6 +96,25 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
   CursorHomed(display_);                  // by the scroll region
   takenOver_ = true;
   SetPaletteOnceAnswered(capabilities);
+  TakeEmulator(capabilities);
+}
+
+void TerminalSession::TakeEmulator(const Capabilities& capabilities) {
+  // TERM=linux is no proof: an emulator may be set up with it. Such a
+  // terminal gets what any emulator gets from here on; the screen's
+  // give-back stays as set up for the console, which works there too.
+  if (!info_.linuxConsole || !AnsweredAsEmulator(capabilities)) return;
+  info_.linuxConsole = false;
+  renderOptions_.linuxConsole = false;
+  cursor_.NotTheLinuxConsole(modes_);
+  renderOptions_.cursorColour = cursor_.Coloured();
+  std::string palette = palette_.NotTheLinuxConsole(modes_);
+  PassModesOn();  // the give-back is there before ours go out
+  if (!palette.empty()) {
+    ++attributesAsked_;
+    terminal_.Write(palette);
+  }
+  Invalidate(display_);
 }
 
 void TerminalSession::SetPaletteOnceAnswered(const Capabilities& capabilities) {
@@ -116,6 +135,7 @@ void TerminalSession::TakeAnswers(const Capabilities& capabilities) {
     synchronizedOutput_ = true;
     UseSynchronizedOutput(modes_);
   }
+  TakeEmulator(capabilities);
   cursor_.Reported(capabilities, modes_);
   // Ours did not take: everything is drawn again in 24-bit colour.
   if (palette_.Take(capabilities, modes_)) DrawColoursAsPaletteSays();

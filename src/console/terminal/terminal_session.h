@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "console/render/render.h"
 #include "console/screen/screen.h"
@@ -50,6 +51,9 @@ class TerminalSession {
   // prompt comes on a row of its own below it. With the screen restored,
   // what it showed before comes back instead, the cursor where it was.
   void HandBack(const Screen& screen);
+  // The attributes requests sent since the last call, beyond the start-up
+  // write's: the answers are not over before their replies came.
+  int TakeAttributesAsked() { return std::exchange(attributesAsked_, 0); }
   // The window is too small for the screen, and a notice shows instead.
   bool ShowsNotice() const { return tooSmall_; }
 
@@ -57,6 +61,7 @@ class TerminalSession {
   bool NeedsNotice(const Screen& screen) const;
   void AdoptPromptRow(const Capabilities& capabilities);
   void SetPaletteOnceAnswered(const Capabilities& capabilities);
+  void TakeEmulator(const Capabilities& capabilities);
   void DrawColoursAsPaletteSays();
   void Repaint(std::string& out, const Screen& screen);
   void PlacePrompt(const Screen& screen);
@@ -78,6 +83,7 @@ class TerminalSession {
   TerminalPalette palette_;
   bool takenOver_ = false;
   bool answersEnded_ = false;
+  int attributesAsked_ = 0;
   bool keyboardFlagsPushed_ = false;
   bool synchronizedOutput_ = false;
   bool cursorReported_ = false;
