@@ -13,5 +13,6 @@ set(COLORDEMO_PUBLIC_HEADERS
   console/platform/posix_terminal.h
   console/screen/fatal_error.h
   console/sequences/colours.h
+  console/terminal/no_terminal.h
   console/terminal/terminal.h
 )

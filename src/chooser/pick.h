@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/platform/posix_terminal.h"  // NoTerminal
 #include "console/sequences/colours.h"
+#include "console/terminal/no_terminal.h"
 #include "console/terminal/terminal.h"
 
 namespace colordemo {
@@ -70,7 +70,7 @@ struct PickOutcome {
 // when the chooser ended without a choice.
 //
 // Throws std::invalid_argument for starting colours out of range, and
-// NoTerminal (console/platform/posix_terminal.h, a std::runtime_error) when
+// NoTerminal (console/terminal/no_terminal.h, a std::runtime_error) when
 // there is no terminal to draw on; the terminal is untouched then.
 //
 // While it runs, and on every way out of it (a return, an exception):

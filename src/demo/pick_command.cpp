@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/platform/posix_write.h"
 #include "demo/pick_output.h"
 #include "demo/standard_output.h"
 #include "demo/terminal_check.h"
@@ -25,12 +26,7 @@ void CopyToClipboard(std::string text) {
   const std::string sequence = ClipboardSequence(text);
   const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return;
-  std::size_t done = 0;
-  while (done < sequence.size()) {
-    const ssize_t written = ::write(tty, sequence.data() + done, sequence.size() - done);
-    if (written <= 0) break;
-    done += static_cast<std::size_t>(written);
-  }
+  posix::WriteAll(tty, sequence.data(), sequence.size());
   ::close(tty);
 }
 

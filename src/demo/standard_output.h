@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/platform/posix_write.h"
+
 namespace colordemo {
 
 // What a shell script sees when standard output did not take the text.
@@ -18,15 +20,8 @@ constexpr int kOutputFailedStatus = 3;
 
 // Empty when all of `text` was written, else why not.
 inline std::optional<std::string> WriteStandardOutput(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written > 0) {
-      text.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno != EINTR) {
-      return std::strerror(errno);
-    } else if (written == 0) {
-      return std::strerror(EIO);
-    }
+  if (const int error = posix::WriteAll(STDOUT_FILENO, text.data(), text.size())) {
+    return std::strerror(error);
   }
   return std::nullopt;
 }

@@ -18,17 +18,13 @@
 #include <iterator>
 #include <string>
 
+#include "console/platform/posix_write.h"
+
 namespace colordemo::posix {
 
 SignalState gState;
 
 namespace {
-
-std::int64_t NowMs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // A handler's write: never blocks, and gives up when the terminal has not
 // taken the bytes within the budget. Signal-safe.
@@ -37,21 +33,7 @@ void WriteWithin(int fd, const char* data, std::size_t length, int budgetMs) {
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) return;
   ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  std::int64_t deadline = NowMs() + budgetMs;
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) break;
-    std::int64_t left = deadline - NowMs();
-    if (left <= 0) break;
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) == 0) break;
-  }
+  WriteAll(fd, data, length, budgetMs);
   ::fcntl(fd, F_SETFL, flags);
 }
 
@@ -189,24 +171,6 @@ void HandleUnlessIgnored(int sig, void (*handler)(int), int flags) {
 }
 
 }  // namespace
-
-bool WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, -1);
-    } else {
-      return false;  // EIO, EPIPE
-    }
-  }
-  return true;
-}
 
 termios MakeRaw(termios modes) {
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);

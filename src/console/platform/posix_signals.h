@@ -67,10 +67,6 @@ class SignalsBlocked {
 
 extern SignalState gState;
 
-// Writes every byte, riding out interrupts, short writes and a descriptor
-// left non-blocking by someone else. False when nobody reads any more.
-// Waits for room as long as it takes: the main program's output.
-bool WriteAll(int fd, const char* data, std::size_t length);
 termios MakeRaw(termios modes);
 // Gives the terminal back: the input modes first, so that they never wait
 // for output a stalled terminal does not take, then the output modes within

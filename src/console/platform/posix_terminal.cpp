@@ -23,31 +23,19 @@
 #include <string>
 
 #include "console/platform/posix_signals.h"
+#include "console/platform/posix_write.h"
+#include "console/terminal/terminal_identity.h"
 
 namespace colordemo {
 
 using namespace posix;
 
-NoTerminal::NoTerminal(int error)
-    : std::runtime_error(std::string("no terminal to draw on: /dev/tty: ") + std::strerror(error)),
-      error_(error) {}
-
 namespace {
 
-// alacritty works out its colour answers once it has read a whole write.
-// Inside tmux or GNU screen the terminal that answers is the multiplexer.
-bool AnswersOnceAllRead(const char* term) {
-  if (std::getenv("TMUX") || std::getenv("STY")) return false;
-  return std::getenv("ALACRITTY_WINDOW_ID") || (term && std::strncmp(term, "alacritty", 9) == 0);
-}
-
-// GNU screen passes COLORTERM on from the terminal it runs in, but draws
-// 24-bit colour unreliably itself; its 256-colour indexes work.
-bool DirectColour() {
-  if (std::getenv("STY")) return false;
-  const char* colorterm = std::getenv("COLORTERM");
-  return colorterm &&
-         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+std::optional<std::string_view> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return value;
 }
 
 // The Linux console's default palette, where the terminal is a virtual
@@ -76,19 +64,12 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   info_.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
-  const char* term = std::getenv("TERM");
-  info_.linuxConsole = term && std::strcmp(term, "linux") == 0;
-  info_.answersOnceAllRead = AnswersOnceAllRead(term);
-  info_.backColourErase = ErasesInCurrentBackground(term ? term : "", std::getenv("STY") != nullptr,
-                                                    std::getenv("TMUX") != nullptr);
-  info_.takesOsc = TakesOsc(term ? term : "");
-  info_.alternateScreen = HasAlternateScreen(term ? term : "");
-  info_.directColour = DirectColour();
-  // Of the terminals that set no palette, only GNU screen is known to have
-  // them from the start; a TERM that names 256 colours is no proof where
-  // nothing answers at all.
-  info_.colours256 = std::getenv("STY") != nullptr;
-  info_.insideTmux = std::getenv("TMUX") != nullptr;
+  info_ = IdentifyTerminal({.term = Variable("TERM"),
+                            .tmux = Variable("TMUX"),
+                            .sty = Variable("STY"),
+                            .colorterm = Variable("COLORTERM"),
+                            .alacrittyWindowId = Variable("ALACRITTY_WINDOW_ID")},
+                           info_);
   info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
   info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
   if (info_.linuxConsole && info_.outputIsTerminal) {
@@ -141,7 +122,7 @@ void PosixTerminal::Write(std::string_view bytes) {
   if (gState.owner == kSuspended) return;
   // A terminal that stopped reading (flow control) makes this wait: no
   // output is lost.
-  if (!WriteAll(gState.outFd, bytes.data(), bytes.size())) {
+  if (WriteAll(gState.outFd, bytes.data(), bytes.size()) != 0) {
     gone_ = true;
     gState.hangUp = 1;
   }

@@ -3,8 +3,7 @@
 // leave the terminal broken.
 #pragma once
 
-#include <stdexcept>
-
+#include "console/terminal/no_terminal.h"  // NoTerminal, for the callers that found it here
 #include "console/terminal/terminal.h"
 
 namespace colordemo {
@@ -13,19 +12,6 @@ struct PosixTerminalOptions {
   // Talk to /dev/tty rather than fds 0 and 1, so standard output stays free
   // for a result.
   bool controllingTerminal = false;
-};
-
-// There is no terminal to draw on: /dev/tty cannot be opened (a process with
-// no controlling terminal: a daemon, a job started with setsid) or taken as
-// standard input and output. what() is "no terminal to draw on: /dev/tty: "
-// and the system's reason; Error() is the errno value behind it.
-class NoTerminal : public std::runtime_error {
- public:
-  explicit NoTerminal(int error);
-  int Error() const { return error_; }
-
- private:
-  int error_;
 };
 
 class PosixTerminal : public Terminal {

@@ -48,27 +48,6 @@ struct TerminalInfo {
   bool Interactive() const { return inputIsTerminal && outputIsTerminal; }
 };
 
-// Whether the terminal erases in the current background, by its TERM and
-// whether STY (GNU screen's session) and TMUX are set: GNU screen does not;
-// tmux, which may use TERM=screen* as well, does.
-// Emacs's term (TERM=eterm*) erases in its default colours too.
-inline bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool tmuxSession) {
-  if (term.starts_with("eterm")) return false;
-  return !(screenSession && !tmuxSession && term.starts_with("screen"));
-}
-
-// Whether a terminal by this TERM takes OSC sequences: Emacs's term ends
-// one only where xterm would not, and shows nothing up to there.
-inline bool TakesOsc(std::string_view term) {
-  return !term.starts_with("eterm");
-}
-
-// Whether a terminal by this TERM switches to the alternate screen: Emacs's
-// term ignores the mode and draws on the one screen it has.
-inline bool HasAlternateScreen(std::string_view term) {
-  return !term.starts_with("eterm");
-}
-
 enum class ReadStatus { kData, kNothing, kClosed };
 
 // Things that happened outside the byte stream since the last look.

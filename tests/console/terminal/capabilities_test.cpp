@@ -242,31 +242,7 @@ TEST(Capabilities, TheColoursAreAskedThenSetThenAskedAgainInOneWrite) {
   EXPECT_EQ(StartUpQueries(VirtualConsole()).find("\x1b]"), std::string::npos);
 }
 
-TEST(Capabilities, OnlyGnuScreenIsTakenToEraseInTheDefaultColours) {
-  const struct {
-    const char* term;
-    bool screenSession, tmuxSession, erases;
-  } cases[] = {
-      {"screen", true, false, false},         {"screen.xterm-256color", true, false, false},
-      {"screen-256color", false, true, true},  // tmux
-      {"screen", true, true, true},            // tmux started inside GNU screen
-      {"xterm-256color", true, false, true},   // another terminal started inside it
-      {"screen", false, false, true},         {"", true, false, true},
-      {"eterm-color", false, false, false},  // Emacs's term
-      {"eterm", false, true, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ErasesInCurrentBackground(c.term, c.screenSession, c.tmuxSession), c.erases)
-        << c.term << " " << c.screenSession << c.tmuxSession;
-  }
-}
-
 TEST(Capabilities, EmacsTermIsAskedNoColours) {
-  for (const char* term : {"eterm-color", "eterm"}) {
-    EXPECT_FALSE(TakesOsc(term)) << term;
-    EXPECT_FALSE(HasAlternateScreen(term)) << term;
-  }
-  for (const char* term : {"xterm-256color", "screen", "linux", ""}) EXPECT_TRUE(TakesOsc(term));
   const std::string queries = StartUpQueries(EmacsTerm());
   EXPECT_EQ(queries.find("\x1b]"), std::string::npos);
   EXPECT_NE(queries.find("\x1b[>0q"), std::string::npos);
