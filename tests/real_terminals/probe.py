@@ -37,7 +37,9 @@ DA1_REPLY = re.compile(rb"\x1b\[\?[0-9;]*c")
 
 
 def Ask(fd, query, timeout=2.0):
-    """The bytes that came back for `query`, without the DA1 reply; None if not even DA1 came."""
+    """The bytes that came back for `query`, without the DA1 reply; None if nothing
+    came. A terminal that does not answer DA1 (dvtm, Emacs's term) may still
+    answer the query: what came by the deadline."""
     os.write(fd, (query + "\x1b[c").encode())
     got = b""
     deadline = time.monotonic() + timeout
@@ -47,7 +49,7 @@ def Ask(fd, query, timeout=2.0):
             return (got[: match.start()] + got[match.end() :]).decode("latin-1")
         left = deadline - time.monotonic()
         if left <= 0:
-            return None
+            return got.decode("latin-1") if got else None
         ready, _, _ = select.select([fd], [], [], left)
         if ready:
             got += os.read(fd, 4096)

@@ -130,13 +130,15 @@ def Foot(theme, home, command):
 
 
 def Multiplexed(inner, term=None):
-    """A multiplexer inside xterm, under xterm's themes: `inner(home, command)`
-    gives the multiplexer's argv, the rows its window needs and its environment;
-    `term`, the TERM xterm gives it (xterm's own when None)."""
+    """A multiplexer (or another program with a terminal inside) inside xterm,
+    under xterm's themes: `inner(home, command)` gives its argv, the rows its
+    window needs (or columns and rows) and its environment; `term`, the TERM
+    xterm gives it (xterm's own when None)."""
     def Start(theme, home, command):
         argv, rows, env = inner(home, command)
+        columns, rows = rows if isinstance(rows, tuple) else (80, rows)
         outer, _ = Xterm(theme, home, argv)
-        outer[outer.index("80x25+0+0")] = f"80x{rows}+0+0"
+        outer[outer.index("80x25+0+0")] = f"{columns}x{rows}+0+0"
         if term:
             outer[1:1] = ["-tn", term]
         return outer, env
@@ -162,6 +164,49 @@ def Screen(home, command):
         out.write("startup_message off\n")
     return (["screen", "-c", config, "-S", "realterm"] + command, 25,
             {"REALTERM_NOT_ASKED": "cursor_shape,foreground,background,cursor_colour"})
+
+
+def Mosh(home, command):
+    # mosh-server on the loopback, started here as ssh would start it, and
+    # mosh-client to it; both want a UTF-8 locale. No predictive echo: it
+    # would underline typed keys for a while.
+    script = ('connect=$(mosh-server new -s -i 127.0.0.1 -l LANG=C.UTF-8 -- "$@" 2>/dev/null'
+              ' | grep "^MOSH CONNECT") || exit 1; set -- $connect; '
+              'MOSH_KEY=$4 exec mosh-client 127.0.0.1 "$3"')
+    return (["sh", "-c", script, "sh"] + command, 25,
+            {"LANG": "C.UTF-8", "MOSH_PREDICTION_DISPLAY": "never"})
+
+
+def Vim(home, command):
+    # Its terminal in the whole window; the command line takes a 26th row.
+    return (["vim", "-N", "-u", "NONE", "-i", "NONE", "-c",
+             "terminal ++curwin " + " ".join(command)], 26, {})
+
+
+def Neovim(home, command):
+    # As vim, without the status line, and in terminal mode, where keys go
+    # to the program.
+    return (["nvim", "-u", "NONE", "-i", "NONE", "--cmd", "set laststatus=0 shortmess+=I noshowmode noruler",
+             "-c", "terminal " + " ".join(command), "-c", "startinsert"], 26, {})
+
+
+def Dvtm(home, command):
+    return ["dvtm", Quoted(command)], 25, {}
+
+
+def EmacsTerm(home, command):
+    # ansi-term runs a program without arguments: a script starts the
+    # command. Its window is a column narrower than Emacs's, and the mode
+    # line and the echo area take three rows.
+    script = os.path.join(home, "ansi-term.sh")
+    with open(script, "w") as out:
+        out.write("#!/bin/sh\nexec " + Quoted(command) + "\n")
+    os.chmod(script, 0o755)
+    lisp = f'(progn (menu-bar-mode -1) (ansi-term "{script}") (delete-other-windows))'
+    # OSC there swallows the text after it: wrapper.sh and the probe send none.
+    return (["emacs", "-nw", "-Q", "--eval", lisp], (81, 27),
+            {"HOME": home, "REALTERM_NO_OSC": "1",
+             "REALTERM_NOT_ASKED": "palette,foreground,background,cursor_colour"})
 
 
 def DbusSession(script, env):
@@ -303,4 +348,11 @@ TERMINALS = {
     # fixed 256-colour ones.
     "screen": Terminal(Multiplexed(Screen, "xterm-256color"), "screen", mouse=True,
                        colours256=True),
+    # These drop the palette without a word and draw the 256-colour indexes:
+    # the PC colours there are the nearest fixed 256-colour ones.
+    "mosh": Terminal(Multiplexed(Mosh), "mosh", colours256=True),
+    "vim": Terminal(Multiplexed(Vim, "xterm-256color"), "vim", colours256=True),
+    "neovim": Terminal(Multiplexed(Neovim, "xterm-256color"), "neovim", colours256=True),
+    "dvtm": Terminal(Multiplexed(Dvtm, "xterm-256color"), "dvtm", colours256=True),
+    "emacs": Terminal(Multiplexed(EmacsTerm, "xterm-256color"), "emacs-nox"),
 }

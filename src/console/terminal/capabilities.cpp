@@ -59,9 +59,11 @@ struct Taking {
   void (*take)(Capabilities&, const Reply&);
 };
 constexpr Taking kTakings[] = {
+    // Counted from 1; a 0 shows a terminal that counts from 0 (dvtm).
     {ReplyKind::kCursorPosition,
      [](Capabilities& c, const Reply& r) {
-       c.cursor = {r.numbers[0], r.numbers[1]};
+       int fromZero = r.numbers[0] == 0 || r.numbers[1] == 0 ? 1 : 0;
+       c.cursor = {r.numbers[0] + fromZero, r.numbers[1] + fromZero};
      }},
     // Every terminal sends it last: after the last one asked, nothing more
     // is worth waiting for.

@@ -28,7 +28,8 @@ bool EmacsTerm(std::string_view term) {
 }  // namespace
 
 bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool tmuxSession) {
-  if (EmacsTerm(term)) return false;
+  // Emacs's term and dvtm erase in their default colours too.
+  if (EmacsTerm(term) || term.starts_with("dvtm")) return false;
   return !(screenSession && !tmuxSession && term.starts_with("screen"));
 }
 

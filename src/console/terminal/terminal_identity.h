@@ -23,8 +23,8 @@ struct TerminalEnvironment {
 
 // Whether the terminal erases in the current background, by its TERM and
 // whether STY (GNU screen's session) and TMUX are set: GNU screen does not;
-// tmux, which may use TERM=screen* as well, does; nor does Emacs's term
-// (TERM=eterm*).
+// tmux, which may use TERM=screen* as well, does; nor do Emacs's term
+// (TERM=eterm*) and dvtm.
 bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool tmuxSession);
 
 // `facts` with the flags the environment decides filled in: the Linux

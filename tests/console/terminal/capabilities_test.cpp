@@ -80,6 +80,13 @@ TEST(Capabilities, RepliesOfRealTerminals) {
       {"tmux 3.7", "\x1b[7;1R\x1bP1$r q4 q\x1b\\\x1b[?2026;1$y\x1b[?1;2c",
        Expect({7, 1}, false, true, "4")},
       {"Linux console", "\x1b[25;1R\x1b[?6c", Expect({25, 1}, false, false, std::nullopt)},
+      // It counts from 0, and answers no attributes request.
+      {"dvtm 0.15", "\x1b[24;0R",
+       [] {
+         Capabilities c;
+         c.cursor = {25, 1};
+         return c;
+       }()},
       {"a terminal that does not know DECRQSS", "\x1b[1;1R\x1bP0$r\x1b\\\x1b[?1;2c",
        Expect({1, 1}, false, false, std::nullopt)},
       {"mode 2026 permanently reset", "\x1b[1;1R\x1b[?2026;4$y\x1b[?1;2c",

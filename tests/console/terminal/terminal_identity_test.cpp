@@ -63,6 +63,7 @@ TEST(TerminalIdentity, TheEnvironmentDecidesTheFlagsTheTerminalDoesNotReport) {
       {"GNU screen with TERM unset", {.sty = sty}, {o, o, X, o, X, o}},
       {"an empty TMUX is tmux", {.tmux = ""}, {o, o, X, o, o, X}},
       {"Emacs's term", {.term = "eterm-color"}, {o, o, o, o, o, o}},
+      {"dvtm", {.term = "dvtm-256color"}, {o, o, o, o, o, o}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FlagsOf(IdentifyTerminal(c.environment, {})), c.flags) << c.what;
