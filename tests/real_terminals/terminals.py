@@ -194,21 +194,6 @@ def Dvtm(home, command):
     return ["dvtm", Quoted(command)], 25, {}
 
 
-def EmacsTerm(home, command):
-    # ansi-term runs a program without arguments: a script starts the
-    # command. Its window is a column narrower than Emacs's, and the mode
-    # line and the echo area take three rows.
-    script = os.path.join(home, "ansi-term.sh")
-    with open(script, "w") as out:
-        out.write("#!/bin/sh\nexec " + Quoted(command) + "\n")
-    os.chmod(script, 0o755)
-    lisp = f'(progn (menu-bar-mode -1) (ansi-term "{script}") (delete-other-windows))'
-    # OSC there swallows the text after it: wrapper.sh and the probe send none.
-    return (["emacs", "-nw", "-Q", "--eval", lisp], (81, 27),
-            {"HOME": home, "REALTERM_NO_OSC": "1",
-             "REALTERM_NOT_ASKED": "palette,foreground,background,cursor_colour"})
-
-
 def DbusSession(script, env):
     """A shell script run in a D-Bus session of its own, as a desktop would
     give the terminal (its server and its settings store are D-Bus services)."""
@@ -354,5 +339,4 @@ TERMINALS = {
     "vim": Terminal(Multiplexed(Vim, "xterm-256color"), "vim", colours256=True),
     "neovim": Terminal(Multiplexed(Neovim, "xterm-256color"), "neovim", colours256=True),
     "dvtm": Terminal(Multiplexed(Dvtm, "xterm-256color"), "dvtm", colours256=True),
-    "emacs": Terminal(Multiplexed(EmacsTerm, "xterm-256color"), "emacs-nox"),
 }

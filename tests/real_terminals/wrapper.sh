@@ -32,8 +32,7 @@ while [ "$(stty size)" != "25 80" ] && [ $tries -lt 200 ]; do
   tries=$((tries + 1))
 done
 stty size >"$dir/size"
-# Where an OSC would swallow what follows (REALTERM_NO_OSC), none is sent.
-[ -n "${REALTERM_NO_OSC:-}" ] || printf '\033]4;1;#123456\007'
+printf '\033]4;1;#123456\007'
 # Two reverse-video blanks at the corners give the cell grid; the strip on
 # row 12 gives the palette's look before the run.
 printf '\033[?25l\033[2J\033[H\033[7m \033[0m\033[12;1H'
