@@ -71,7 +71,10 @@ def AskAll(queries):
         # the cursor back where it was found.
         position = re.search(r"\x1b\[(\d+);(\d+)R", replies.get("cpr") or "")
         if position:
-            os.write(fd, f"\x1b[{position.group(1)};{position.group(2)}H".encode())
+            # dvtm counts from 0: a 0 says so.
+            row, column = int(position.group(1)), int(position.group(2))
+            from_zero = 1 if 0 in (row, column) else 0
+            os.write(fd, f"\x1b[{row + from_zero};{column + from_zero}H".encode())
         return replies
     finally:
         termios.tcsetattr(fd, termios.TCSANOW, saved)

@@ -191,7 +191,8 @@ def Neovim(home, command):
 
 
 def Dvtm(home, command):
-    return ["dvtm", Quoted(command)], 25, {}
+    # It shows a cursor-shape query (DECRQSS) as text: the probe leaves it out.
+    return ["dvtm", Quoted(command)], 25, {"REALTERM_NOT_ASKED": "cursor_shape"}
 
 
 def DbusSession(script, env):
