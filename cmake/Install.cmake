@@ -10,7 +10,7 @@ if(COLORDEMO_PROGRAM)
                             ${CMAKE_INSTALL_MANDIR}/man1 runtime)
 endif()
 
-install(TARGETS colordemo_console colordemo_posix colordemo_chooser colordemo_pick
+install(TARGETS colordemo_console ${COLORDEMO_PLATFORM_LIBRARY} colordemo_chooser colordemo_pick
         EXPORT colordemoTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)

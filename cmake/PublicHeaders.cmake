@@ -1,6 +1,7 @@
 # The headers a program uses, under src/: the one call, the chooser, the
-# terminal interface and its POSIX implementation, the console operations and
-# what their signatures name, the colour tables. Only these are installed, and
+# terminal interface, the way to open the platform's terminal and its POSIX
+# implementation, the console operations and what their signatures name, the
+# colour tables. Only these are installed, and
 # only these are reachable as <colordemo/...> from a project that adds this
 # one with add_subdirectory or FetchContent. The rest are the console's and
 # the chooser's own and may change at any time.
@@ -14,5 +15,6 @@ set(COLORDEMO_PUBLIC_HEADERS
   console/screen/fatal_error.h
   console/sequences/colours.h
   console/terminal/no_terminal.h
+  console/terminal/open_terminal.h
   console/terminal/terminal.h
 )

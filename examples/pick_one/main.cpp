@@ -3,7 +3,7 @@
 //   pick_one  ->  "fg bg attribute"
 // Ctrl+C cancels: nothing printed, status 1.
 #include <colordemo/chooser/pick.h>
-#include <colordemo/console/platform/posix_terminal.h>
+#include <colordemo/console/terminal/open_terminal.h>
 
 #include <cstdio>
 #include <optional>
@@ -11,8 +11,8 @@
 int main() {
   std::optional<colordemo::Choice> choice;
   {
-    colordemo::PosixTerminal terminal;
-    choice = colordemo::PickOn(terminal, {.title = " Pick a prompt colour ", .showValues = true});
+    const auto terminal = colordemo::OpenTerminal(colordemo::TerminalOn::kStandardStreams);
+    choice = colordemo::PickOn(*terminal, {.title = " Pick a prompt colour ", .showValues = true});
   }
   if (!choice) return 1;
   std::printf("%d %d %d\n", choice->foreground + (choice->blink ? 16 : 0), choice->background,

@@ -43,8 +43,10 @@ inline constexpr int kClick = 0x100;
 constexpr int kBlinkFrameRow = 21;
 constexpr int kStandardFrameCol = 6;
 constexpr int kBlinkingFrameCol = 50;
-constexpr int kFirstFrameCol = 6, kLastFrameCol = 66;
-constexpr int kFirstFrameRow = 4, kLastFrameRow = 18;
+// The grid's colours: foregrounds 0-15 across, backgrounds 0-7 down; a
+// foreground of 16 or more is its blinking form.
+constexpr int kLastFg = 15, kLastBg = 7;
+constexpr int kBlinking = 16;
 
 // Where a title of `length` characters starts.
 int CentredColumn(std::size_t length);
@@ -97,12 +99,16 @@ class Chooser {
   void Restart();
   void GridStageEntry();
   void GridStage();
-  void MoveInGrid();
+  // The colours a key goes to, and the frame placed round them.
+  void MoveInGrid(int key);
   void SetGridCell(int fg, int bg);
+  // The frame goes where the chosen colours are: round their sample in the
+  // grid, round their form in the blink stage.
+  void PlaceGridFrame();
+  void PlaceBlinkFrame();
   BlinkExit BlinkStage();
-  void ToBlinking();
-  void ToStandard();
-  void ReadKey();
+  // The next key's code, or the code a mouse press stands for.
+  int ReadKey();
   // The key code a mouse press stands for; 0 when it means nothing here.
   int KeyCodeOf(const Mouse& press);
 
@@ -142,7 +148,6 @@ class Chooser {
   int frameCol = 0;
   int savedFg = 0;
   int savedBg = 0;
-  int keyCode = 0;
   std::string helpText, helpExtra;
   std::string smallFrameTop, smallFrameBottom, bigFrameTop, bigFrameBottom, sideGlyph;
   std::string smallFrameBlank, bigFrameBlank, gridHelp, blinkHelp;

@@ -94,8 +94,9 @@ PickOutcome PickWithOutcome(const PickOptions& options = {});
 // Throws std::invalid_argument for starting colours out of range.
 void CheckPickOptions(const PickOptions& options);
 
-// The same on a terminal of the caller's: no descriptors move; a
-// PosixTerminal brings its signal handlers with it (see above).
+// The same on a terminal of the caller's: no descriptors move; the
+// platform's terminal (OpenTerminal) brings its signal handlers with it
+// (see above).
 std::optional<Choice> PickOn(Terminal& terminal, const PickOptions& options = {});
 PickOutcome PickOnWithOutcome(Terminal& terminal, const PickOptions& options = {});
 

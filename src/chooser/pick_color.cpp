@@ -38,8 +38,7 @@ void Chooser::Restart() {
 
 void Chooser::GridStageEntry() {
   inBlinkStage = false;
-  frameRow = rowOf(chosenBg);
-  frameCol = colOf(chosenFg);
+  PlaceGridFrame();
   SetColor(10, 0);
   Locate(22, sampleCol - 2);
   PutText(kBrackets);
@@ -63,128 +62,98 @@ void Chooser::GridStageEntry() {
 void Chooser::GridStage() {
   for (;;) {
     DrawSmallFrame();
-    ReadKey();
-    if (keyCode != kEnter) EraseSmallFrame();
-    MoveInGrid();
+    const int key = ReadKey();
+    if (key != kEnter) EraseSmallFrame();
+    MoveInGrid(key);
     ShowSample();
     ShowValues();
-    if (keyCode == kEnter) {
+    if (key == kEnter) {
       EraseSmallFrame();
       return;
     }
   }
 }
 
-void Chooser::MoveInGrid() {
-  switch (keyCode) {
+void Chooser::MoveInGrid(int key) {
+  int fg = chosenFg, bg = chosenBg;
+  switch (key) {
     case kRight:
-      if (frameCol < kLastFrameCol) {
-        frameCol += 4;
-        ++chosenFg;
-      } else {
-        frameCol = kFirstFrameCol;
-        chosenFg = 0;
-      }
+      fg = fg < kLastFg ? fg + 1 : 0;
       break;
     case kLeft:
-      if (frameCol > kFirstFrameCol) {
-        frameCol -= 4;
-        --chosenFg;
-      } else {
-        frameCol = kLastFrameCol;
-        chosenFg = 15;
-      }
+      fg = fg > 0 ? fg - 1 : kLastFg;
       break;
     case kUp:
-      if (frameRow > kFirstFrameRow) {
-        frameRow -= 2;
-        --chosenBg;
-      } else {
-        frameRow = kLastFrameRow;
-        chosenBg = 7;
-      }
+      bg = bg > 0 ? bg - 1 : kLastBg;
       break;
     case kDown:
-      if (frameRow < kLastFrameRow) {
-        frameRow += 2;
-        ++chosenBg;
-      } else {
-        frameRow = kFirstFrameRow;
-        chosenBg = 0;
-      }
+      bg = bg < kLastBg ? bg + 1 : 0;
       break;
     case kHome:
-      SetGridCell(0, 0);
+      fg = bg = 0;
       break;
     case kEnd:
-      SetGridCell(15, 7);
+      fg = kLastFg;
+      bg = kLastBg;
       break;
     case kTab:
-      frameCol = kLastFrameCol;
-      chosenFg = 15;
+      fg = kLastFg;
       break;
     case kShiftTab:
-      frameCol = kFirstFrameCol;
-      chosenFg = 0;
+      fg = 0;
       break;
     case kPgUp:
-      frameRow = kFirstFrameRow;
-      chosenBg = 0;
+      bg = 0;
       break;
     case kPgDn:
-      frameRow = kLastFrameRow;
-      chosenBg = 7;
+      bg = kLastBg;
       break;
     case kClick:
-      SetGridCell(clickFg, clickBg);
+      fg = clickFg;
+      bg = clickBg;
       break;
     case kEsc:
-      frameCol = colOf(initialFg);
-      chosenFg = initialFg;
-      frameRow = rowOf(initialBg);
-      chosenBg = initialBg;
+      fg = initialFg;
+      bg = initialBg;
       break;
     default:
-      break;
+      return;
   }
+  SetGridCell(fg, bg);
 }
 
 void Chooser::SetGridCell(int fg, int bg) {
-  frameCol = colOf(fg);
   chosenFg = static_cast<std::int16_t>(fg);
-  frameRow = rowOf(bg);
   chosenBg = static_cast<std::int16_t>(bg);
+  PlaceGridFrame();
+}
+
+void Chooser::PlaceGridFrame() {
+  frameRow = rowOf(chosenBg);
+  frameCol = colOf(chosenFg);
 }
 
 Chooser::BlinkExit Chooser::BlinkStage() {
   savedFg = chosenFg;
   savedBg = chosenBg;
   inBlinkStage = true;  // until the next grid stage
-  frameRow = kBlinkFrameRow;
-  frameCol = kStandardFrameCol;
+  PlaceBlinkFrame();
   for (;;) {
     DrawBigFrame();
     helpText = blinkHelp;
     helpExtra = " PgUp ";
     ShowHelp();
-    ReadKey();
-    if (keyCode != kEnter) EraseBigFrame();
-    switch (keyCode) {
+    const int key = ReadKey();
+    if (key != kEnter) EraseBigFrame();
+    switch (key) {
       case kRight:
       case kTab:
-        if (frameCol < kBlinkingFrameCol) {
-          ToBlinking();
-        } else {
-          ToStandard();
-        }
-        break;
       case kLeft:
       case kShiftTab:
-        if (frameCol > kStandardFrameCol) {
-          ToStandard();
-        } else {
-          ToBlinking();
-        }
+        // Two forms: each way goes to the other.
+        chosenFg = static_cast<std::int16_t>(chosenFg >= kBlinking ? chosenFg - kBlinking
+                                                                   : chosenFg + kBlinking);
+        PlaceBlinkFrame();
         break;
       case kEsc:
         return BlinkExit::kRestart;
@@ -194,32 +163,21 @@ Chooser::BlinkExit Chooser::BlinkStage() {
         break;
     }
     ShowValues();
-    if (keyCode == kEnter) return BlinkExit::kSelected;
+    if (key == kEnter) return BlinkExit::kSelected;
   }
 }
 
-void Chooser::ToBlinking() {
-  frameCol = kBlinkingFrameCol;
-  chosenFg = static_cast<std::int16_t>(chosenFg + 16);
+void Chooser::PlaceBlinkFrame() {
+  frameRow = kBlinkFrameRow;
+  frameCol = chosenFg >= kBlinking ? kBlinkingFrameCol : kStandardFrameCol;
 }
 
-void Chooser::ToStandard() {
-  frameCol = kStandardFrameCol;
-  chosenFg = static_cast<std::int16_t>(chosenFg - 16);
-}
-
-void Chooser::ReadKey() {
+int Chooser::ReadKey() {
   for (;;) {
     Input input = PollInput();
-    if (!input.key.empty()) {
-      keyCode = static_cast<unsigned char>(input.key.back());
-      return;
-    }
+    if (!input.key.empty()) return static_cast<unsigned char>(input.key.back());
     if (input.mouse) {
-      if (int code = KeyCodeOf(*input.mouse)) {
-        keyCode = code;
-        return;
-      }
+      if (int code = KeyCodeOf(*input.mouse)) return code;
       continue;  // a press that means nothing here draws nothing
     }
     IdleUntilInput();  // sleeps instead of polling again at once
@@ -242,9 +200,9 @@ int Chooser::KeyCodeOf(const Mouse& press) {
   if (press.button == Button::kWheelDown) return kDown;
   if (press.button != Button::kLeft) return 0;
   // The sample's own three cells: the frames of neighbours overlap.
-  for (int bg = 0; bg <= 7; ++bg) {
+  for (int bg = 0; bg <= kLastBg; ++bg) {
     if (press.row != rowOf(bg) + 1) continue;
-    for (int fg = 0; fg <= 15; ++fg) {
+    for (int fg = 0; fg <= kLastFg; ++fg) {
       if (press.column < colOf(fg) + 1 || press.column > colOf(fg) + 3) continue;
       if (fg == chosenFg && bg == chosenBg) return kEnter;
       clickFg = fg;

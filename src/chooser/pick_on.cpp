@@ -54,7 +54,7 @@ PickOutcome RunChooser(Terminal& terminal, const PickOptions& options) {
     }
     chosen = true;
     // Replies that came late count too.
-    found = console.Replies().found;
+    found = console.TerminalCapabilities().found;
   };
   RunProgram(terminal, program, consoleOptions);
   if (!chosen) return {cancelled ? PickEnd::kCancelled : PickEnd::kInputEnded, std::nullopt};

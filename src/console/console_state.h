@@ -31,7 +31,7 @@ class Console {
 
   const Screen& Model() const { return screen_; }
   // What the terminal said so far, late replies included.
-  const Capabilities& Replies() const { return capabilities_; }
+  const Capabilities& TerminalCapabilities() const { return capabilities_; }
   Screen& MutableModel() { return screen_; }
 
   // Key input.
@@ -42,8 +42,8 @@ class Console {
   void IdleUntilInput();
   // Mouse reports on or off; never on a terminal that is not interactive,
   // or after AllowMouse(false).
-  void ReportMouse(bool on);
-  void AllowMouse(bool allowed) { mouseAllowed_ = allowed; }
+  void ReportMouse(bool on) { session_.ReportMouse(on); }
+  void AllowMouse(bool allowed) { session_.AllowMouse(allowed); }
   // Ctrl+C and Break end the program at once, as the end of input does,
   // wherever keys are read; EndedByCtrlC then says so.
   void QuitOnCtrlC(bool on) { quitOnCtrlC_ = on; }
@@ -80,8 +80,6 @@ class Console {
   void FlushUnlessBehind();
   void WaitForNewKeyPress(std::uint64_t before);
   Keystroke NextLineKey();
-  void ShowLine(const std::string& line, std::size_t cursor, std::size_t& shownLength,
-                int& startRow, int startColumn);
   [[noreturn]] void Break(int row, int column);
   void HitAnyKeyToReturn();
   Input Poll(bool withMouse);
@@ -103,8 +101,6 @@ class Console {
   std::string readBuffer_;  // kept between reads: no allocation per key
   bool bell_ = false;
   bool handedBack_ = false;
-  bool mouseAllowed_ = true;
-  bool mouseOn_ = false;
   bool quitOnCtrlC_ = false;
   bool endedByCtrlC_ = false;
 };

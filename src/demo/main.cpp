@@ -1,7 +1,5 @@
 // colordemo: the colour chooser demonstration on the terminal it runs in,
 // or the chooser alone for scripts (`colordemo pick`).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,11 +7,12 @@
 #include <vector>
 
 #include "console/console_state.h"
-#include "console/platform/posix_terminal.h"
+#include "console/terminal/open_terminal.h"
+#include "console/terminal/standard_output.h"
 #include "demo/color_demo.h"
 #include "demo/command_line.h"
+#include "demo/exit_status.h"
 #include "demo/pick_command.h"
-#include "demo/standard_output.h"
 #include "demo/terminal_check.h"
 
 int main(int argc, char** argv) {
@@ -38,14 +37,14 @@ int main(int argc, char** argv) {
       break;
   }
   // Output to a file or a pipe needs no cursor; a terminal does.
-  if (::isatty(STDOUT_FILENO)) {
+  if (StandardOutputIsTerminal()) {
     if (auto problem = TerminalProblem(std::getenv("TERM"))) {
       std::fprintf(stderr, "colordemo: %s\n", problem->c_str());
       return 1;
     }
   }
-  PosixTerminal terminal;
-  return RunProgram(terminal, [&line] {
+  const auto terminal = OpenTerminal(TerminalOn::kStandardStreams);
+  return RunProgram(*terminal, [&line] {
     CurrentConsole().AllowMouse(line.pick.options.mouse);
     ColorDemo();
   });

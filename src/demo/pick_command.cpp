@@ -1,16 +1,13 @@
 #include "demo/pick_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-#include "console/platform/posix_write.h"
+#include "console/terminal/standard_output.h"
+#include "demo/exit_status.h"
 #include "demo/pick_output.h"
-#include "demo/standard_output.h"
 #include "demo/terminal_check.h"
 
 namespace colordemo {
@@ -24,10 +21,7 @@ constexpr int kCancelledStatus = 130;
 void CopyToClipboard(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   const std::string sequence = ClipboardSequence(text);
-  const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;
-  posix::WriteAll(tty, sequence.data(), sequence.size());
-  ::close(tty);
+  WriteToControllingTerminal(sequence);
 }
 
 }  // namespace
@@ -57,7 +51,7 @@ int RunPickCommand(const PickCommand& command) {
       std::fputs("colordemo: the terminal's input ended before a colour was chosen\n", stderr);
       return 1;
   }
-  const OutputTo to = ::isatty(STDOUT_FILENO) ? OutputTo::kTerminal : OutputTo::kCapture;
+  const OutputTo to = StandardOutputIsTerminal() ? OutputTo::kTerminal : OutputTo::kCapture;
   const std::string output = FormatChoice(*outcome.choice, command.format, to);
   const auto problem = WriteStandardOutput(output);
   if (command.copy) {

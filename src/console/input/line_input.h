@@ -1,11 +1,16 @@
-// The line editor of prompted line input and the rules that take one answer
-// from a typed line. Pure logic: the console shows the line and reads keys.
+// Prompted line input: the line editor, the line as the screen shows it, and
+// the rules that take one answer from a typed line. Pure logic: the console
+// reads the keys and handles a Break.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "console/input/keys.h"
+#include "console/screen/screen.h"
 
 namespace colordemo {
 
@@ -39,5 +44,31 @@ class LineEditor {
 // The answer held by a typed line, or nothing when the line holds more than
 // one answer (a comma, or text after a closing quote).
 std::optional<std::string> TakeAnswer(std::string_view line);
+
+// One line typed on the screen after a prompt. The line continues on the
+// following rows and scrolls like any output.
+class PromptedLine {
+ public:
+  // Writes `prompt` and "? "; the line starts after them.
+  PromptedLine(Screen& screen, std::string_view prompt);
+
+  // Shows the line, and the cursor where the editor has it and in its mode:
+  // before each key is read.
+  void Show();
+  // Hides the cursor and takes a key: a Break as kBreak, any other through
+  // the editor.
+  EditResult Take(const Keystroke& key);
+  // Just past the end of the line, on the screen: where a Break's report goes.
+  std::pair<int, int> End() const;
+  // Ends the entered line: its answer, or nothing once "Redo from start" shows.
+  std::optional<std::string> Finish();
+
+ private:
+  Screen& screen_;
+  LineEditor editor_;
+  int startRow_;
+  int startColumn_;
+  std::size_t shownLength_ = 0;
+};
 
 }  // namespace colordemo

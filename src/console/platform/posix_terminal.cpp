@@ -22,6 +22,7 @@
 #include <iterator>
 #include <string>
 
+#include "console/platform/posix_controlling_terminal.h"
 #include "console/platform/posix_signals.h"
 #include "console/platform/posix_write.h"
 #include "console/terminal/terminal_identity.h"
@@ -55,7 +56,7 @@ std::optional<std::array<std::uint8_t, 48>> ConsoleDefaultPalette(int fd) {
 PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
   FillClosedStandardDescriptors();
   if (options.controllingTerminal) {
-    int fd = AboveStandard(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+    int fd = OpenControllingTerminal(O_RDWR);
     if (fd < 0) {
       throw NoTerminal(errno);
     }

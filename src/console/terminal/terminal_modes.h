@@ -2,15 +2,14 @@
 // leave) pairs: entered in order, left by replaying the leave bytes in
 // reverse. One list gives the bytes of the normal end, the fatal error and
 // the signal path alike. Whatever changes something the terminal holds sets
-// its pair here as it makes the change.
+// its pair here as it makes the change; which modes a PC screen wants is
+// console_modes.h.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
-
-#include "console/terminal/capabilities.h"
 
 namespace colordemo {
 
@@ -59,36 +58,5 @@ class TerminalModes {
   std::array<Pair, kModes> pairs_;
   bool changed_ = false;
 };
-
-// What a program asked of the take-over beyond the fixed modes.
-struct SessionOptions {
-  bool setPalette = true;  // the PC palette; else the terminal's own colours stay
-  // The terminal shows again what it showed before, once the program ends.
-  bool restoreScreen = false;
-};
-
-// The modes of a PC text screen on this terminal: no cursor while drawing,
-// line feeds that scroll rows 1-24 only, the alternate screen where asked,
-// and what the terminal offers beyond that. The palette registers its own.
-// `noAlternateScreen`: the Linux console, or a terminal that ignores it.
-TerminalModes ConsoleModes(bool noAlternateScreen, const Capabilities& capabilities,
-                           const SessionOptions& options = {});
-
-// Every key as an escape code: returns the push, whose pop it registers.
-std::string UseKeyboardFlags(TerminalModes& modes);
-// Frames as whole updates: registers the close of one cut short.
-void UseSynchronizedOutput(TerminalModes& modes);
-
-// Where the terminal has synchronized output, a frame opens and closes its
-// own update, and the terminal shows it only once it is whole. Leaving the
-// modes closes one cut short.
-void SynchronizeFrame(std::string& frame);
-
-// Mouse button reports on or off.
-void SetMouseReports(TerminalModes& modes, bool on, std::string& out);
-
-// Puts the cursor at the start of `row`, scrolling the screen up once for
-// row `rows` + 1.
-std::string PromptPlacement(int row, int rows);
 
 }  // namespace colordemo

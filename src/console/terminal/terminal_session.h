@@ -13,6 +13,7 @@
 #include "console/render/render.h"
 #include "console/screen/screen.h"
 #include "console/terminal/capabilities.h"
+#include "console/terminal/console_modes.h"
 #include "console/terminal/cursor.h"
 #include "console/terminal/palette.h"
 #include "console/terminal/terminal.h"
@@ -45,8 +46,13 @@ class TerminalSession {
   void RequestRepaint() { repaintPending_ = true; }
   // Sends what changed since the last frame in one write.
   void Present(const Screen& screen, bool bell);
-  // Mouse reports on or off, from the next frame on.
-  void ReportMouse(bool on) { mouseWanted_ = on; }
+  // Mouse reports on or off, from the next frame on; never on a terminal
+  // that is not interactive, or after AllowMouse(false).
+  void ReportMouse(bool on) { mouseWanted_ = on && mouseAllowed_ && info_.Interactive(); }
+  void AllowMouse(bool allowed) { mouseAllowed_ = allowed; }
+  // Whether mouse reports are asked for: a report that comes otherwise was
+  // not.
+  bool MouseReported() const { return mouseWanted_; }
   // The modes back as found; the last screen stays on view, and the shell's
   // prompt comes on a row of its own below it. With the screen restored,
   // what it showed before comes back instead, the cursor where it was.
@@ -96,8 +102,9 @@ class TerminalSession {
   std::array<bool, kRows> rowDrawn_{};
   std::array<std::uint32_t, kRows> drawnVersions_{};
   std::array<bool, kRows> drawnKnown_{};
+  bool mouseAllowed_ = true;
   bool mouseWanted_ = false;
-  bool mouseOn_ = false;
+  bool mouseOn_ = false;  // as the terminal has it
 };
 
 }  // namespace colordemo

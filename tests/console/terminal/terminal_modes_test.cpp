@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/terminal/console_modes.h"
 #include "console/terminal/cursor.h"
 #include "console/terminal/palette.h"
 #include "console/terminal/terminal_session.h"
