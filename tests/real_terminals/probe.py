@@ -36,7 +36,12 @@ STATE_QUERIES = {
 DA1_REPLY = re.compile(rb"\x1b\[\?[0-9;]*c")
 
 
-def Ask(fd, query, timeout=2.0):
+# How long a query waits for its answer (terminals.py shortens it where DA1
+# never comes, so that every query waits it out).
+WAIT = float(os.environ.get("REALTERM_PROBE_WAIT", "2.0"))
+
+
+def Ask(fd, query, timeout=WAIT):
     """The bytes that came back for `query`, without the DA1 reply; None if nothing
     came. A terminal that does not answer DA1 (dvtm, Emacs's term) may still
     answer the query: what came by the deadline."""

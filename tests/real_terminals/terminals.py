@@ -179,8 +179,12 @@ def Mosh(home, command):
 
 def Vim(home, command):
     # Its terminal in the whole window; the command line takes a 26th row.
+    # It answers OSC 12 only once a cursor colour was set, and then after the
+    # DA1 reply that follows the query: the probe cannot pair the answer with
+    # its query, and leaves it out.
     return (["vim", "-N", "-u", "NONE", "-i", "NONE", "-c",
-             "terminal ++curwin " + " ".join(command)], 26, {})
+             "terminal ++curwin " + " ".join(command)], 26,
+            {"REALTERM_NOT_ASKED": "cursor_colour"})
 
 
 def Neovim(home, command):
@@ -191,8 +195,11 @@ def Neovim(home, command):
 
 
 def Dvtm(home, command):
-    # It shows a cursor-shape query (DECRQSS) as text: the probe leaves it out.
-    return ["dvtm", Quoted(command)], 25, {"REALTERM_NOT_ASKED": "cursor_shape"}
+    # It shows a cursor-shape query (DECRQSS) as text: the probe leaves it
+    # out. It answers no DA1, so each query waits its time out: a short one
+    # (the cursor's place comes at once).
+    return (["dvtm", Quoted(command)], 25,
+            {"REALTERM_NOT_ASKED": "cursor_shape", "REALTERM_PROBE_WAIT": "0.5"})
 
 
 def DbusSession(script, env):
