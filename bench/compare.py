@@ -114,10 +114,25 @@ def peak_rss_kib(command, marker):
     return peak
 
 
-def idle_cpu_ms(colordemo, seconds):
+def idle_cpu_ms(colordemo, seconds, arguments):
     out = subprocess.run([sys.executable, os.path.join(HERE, "idle_cpu.py"), colordemo,
-                          str(seconds)], capture_output=True, text=True, check=True).stdout
+                          str(seconds)] + arguments, capture_output=True, text=True,
+                         check=True).stdout
     return {name.strip(): float(ms) for name, ms in re.findall(r"  (.+?)\s+([\d.]+) ms", out)}
+
+
+def blink_cost(colordemo, seconds):
+    """Per blink style: frames a second, the bytes of each kind of frame,
+    CPU ms a second, wake-ups a second."""
+    out = subprocess.run([sys.executable, os.path.join(HERE, "blink_cost.py"), colordemo,
+                          str(seconds)], capture_output=True, text=True, check=True).stdout
+    costs = {}
+    for style, frames, sizes, cpu, woken in re.findall(
+            r"  (\S+)\s+frames\s+([\d.]+)/s, bytes per frame (\S+), CPU\s+([\d.]+) ms/s, "
+            r"wake-ups\s+([\d.]+)/s", out):
+        costs[style] = (float(frames), [int(n) for n in sizes.split("/") if n.isdigit()],
+                        float(cpu), float(woken))
+    return costs
 
 
 def benchmark(binary, repetitions):
@@ -150,15 +165,19 @@ def main():
     peer = [os.path.join(scratch, "ncurses_grid")]
     noscroll = dict(os.environ, TERMINFO=os.path.join(scratch, "terminfo"))
 
-    ours = measure(measure_py, [colordemo], KEYS, dump=os.path.join(scratch, "ours"))
-    ours_tab = measure(measure_py, [colordemo], TAB_KEYS)
+    # The bytes a key costs, without the frames the blinking sample's blink
+    # draws with the time: those are measured on their own below. Its shown
+    # half draws the same bytes as a sample that does not blink.
+    still = [colordemo, "--blink-style", "none"]
+    ours = measure(measure_py, still, KEYS, dump=os.path.join(scratch, "ours"))
+    ours_tab = measure(measure_py, still, TAB_KEYS)
     theirs = measure(measure_py, peer, KEYS)
     theirs_noscroll = measure(measure_py, peer, KEYS, env=noscroll)
     with open(os.path.join(scratch, "ours", "00-initial.bin"), "rb") as f:
         initial = f.read()
     setup = initial.find(b"\x1b[1;24r") + len(b"\x1b[1;24r")  # queries, palette, modes
     # "Redo from start" at the bottom of the question screen: the scroll.
-    redo = measure(measure_py, [colordemo], r"a\x2cb\r*4",
+    redo = measure(measure_py, still, r"a\x2cb\r*4",
                    pre=r"\r,\r,x," + r"a\x2cb\r," * 7, dump=os.path.join(scratch, "redo"))
     scroll_bytes = []
     for name in sorted(os.listdir(os.path.join(scratch, "redo"))):
@@ -174,8 +193,9 @@ def main():
     start_silent = startup_ms([colordemo], b" ENTER Selects ", False, 3)
     rss_ours, rss_theirs = peak_rss_kib([colordemo], b" ENTER Selects "), peak_rss_kib(
         peer, b"ENTER Selects")
-    idle = idle_cpu_ms(colordemo, 2 if opts.quick else 10)
     idle_seconds = 2 if opts.quick else 10
+    idle = idle_cpu_ms(colordemo, idle_seconds, ["--blink-style", "none"])
+    blink = blink_cost(colordemo, 3 if opts.quick else 10)
     bench_rows = benchmark(bench, 3 if opts.quick else 5)
 
     rows, missed = [], []
@@ -202,6 +222,15 @@ def main():
     for name, used in idle.items():
         row(f"CPU while waiting {idle_seconds} s in {name}, ms", None, used,
             f"<= {idle_seconds / 10:g} ms")
+    frames, sizes, cpu, woken = blink["console"]
+    row("blink: frames a second while the sample blinks", None, frames, "2")
+    for size, half in zip(sizes, ("the smaller", "the larger")):
+        row(f"blink: bytes of {half} half's frame", None, size, "<= 35 bytes", 35)
+    row("blink: CPU a second while the sample blinks, ms", None, cpu, "")
+    row("blink: wake-ups a second while the sample blinks", None, woken, "2")
+    _, _, cpu, woken = blink["none"]
+    row("nothing blinking: CPU a second, ms", None, cpu, "0")
+    row("nothing blinking: wake-ups a second", None, woken, "0")
     for name, b in bench_rows.items():
         if not name.startswith("KeyCycle"):
             continue

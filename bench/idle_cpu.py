@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """CPU time colordemo uses while it waits for a key.
 
-Usage: idle_cpu.py COLORDEMO [SECONDS]
+Usage: idle_cpu.py COLORDEMO [SECONDS [ARGUMENT...]]
 
 Starts the program in an 80x25 pseudo-terminal (answering its start-up
 queries), then lets it wait SECONDS (default 10) in each of its waits: the
 chooser's key loop, "Press a key...", and the first question's line input.
-Prints the CPU time of each wait, read from /proc/PID/schedstat.
+Prints the CPU time of each wait, read from /proc/PID/schedstat. The
+ARGUMENTs go to the program (--blink-style none: the chooser's blinking
+sample drawn still, so that its wait is as idle as the others).
 Standard library only.
 """
 import os
@@ -46,10 +48,11 @@ def pump(fd, seconds):
 def main():
     program = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    arguments = sys.argv[3:]
     pid, fd = pty.fork()
     if pid == 0:
         os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LINES="25", COLUMNS="80")
-        os.execv(program, [program])
+        os.execv(program, [program] + arguments)
     import fcntl, struct, termios
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     pump(fd, 0.5)

@@ -5,10 +5,12 @@ first complete frame over slow links, and a burst of keys to a slow terminal.
 Usage: latency.py [--binary COLORDEMO] [--quick] [--markdown] [--check]
 
 Each program runs in an 80x25 pseudo-terminal (TERM=xterm-256color,
-LANG=C.UTF-8). Between the pty master and a fake xterm (fake_terminal.py) a
-proxy delays each direction by D ms; the fake terminal answers the queries
-the program sends as xterm 379 does, each answer leaving as soon as the query
-has arrived, so that it reaches the program 2D after it was sent. In the mode
+LANG=C.UTF-8; colordemo with --blink-style none, so that the blinking
+sample's frames do not come with the time). Between the pty master and a
+fake xterm (fake_terminal.py) a proxy delays each direction by D ms; the
+fake terminal answers the queries the program sends as xterm 379 does, each
+answer leaving as soon as the query has arrived, so that it reaches the
+program 2D after it was sent. In the mode
 "answers nothing" the terminal stays silent.
 
 First complete frame: the time from the exec to the moment the terminal side
@@ -435,7 +437,9 @@ def main():
     scratch = tempfile.mkdtemp(prefix="latency-peer-")
     try:
         peer = build_peer(scratch)
-        ours = [os.path.abspath(opts.binary)]
+        # The blinking sample drawn still: its frames come with the time and
+        # would never let the output go quiet.
+        ours = [os.path.abspath(opts.binary), "--blink-style", "none"]
         programs = {"colordemo": ours, "ncurses": peer}
         references = {name: settled_screens(cmd) for name, cmd in programs.items()}
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
 #include "console/sequences/colours.h"
 #include "console/terminal/no_terminal.h"
 #include "console/terminal/terminal.h"
@@ -35,6 +36,11 @@ struct PickOptions {
   // Draws over the screen as it is and leaves the chooser's last screen on
   // view; otherwise the screen comes back as it was (the alternate screen).
   bool drawInline = false;
+  // Who makes the blinking sample blink: the chooser itself (the default,
+  // as terminals disagree on SGR 5: many draw it still, xterm hides the
+  // text), the terminal by SGR 5, or nobody (reduced motion). The choice
+  // returned is the same either way.
+  BlinkStyle blink = BlinkStyle::kConsole;
 };
 
 struct Choice {

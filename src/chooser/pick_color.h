@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
+
 namespace colordemo {
 
 // Needs an installed console (RunProgram). Returns only when the user

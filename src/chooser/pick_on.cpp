@@ -35,8 +35,8 @@ PickOutcome RunChooser(Terminal& terminal, const PickOptions& options) {
   std::int16_t chosenFg = 0, chosenBg = 0, attribute = 0;
   bool chosen = false, cancelled = false;
   ReportedColours found;
-  const ConsoleOptions consoleOptions{.palette = options.palette,
-                                      .restoreScreen = !options.drawInline};
+  const ConsoleOptions consoleOptions{
+      .palette = options.palette, .restoreScreen = !options.drawInline, .blink = options.blink};
   const auto program = [&] {
     Console& console = CurrentConsole();
     console.AllowMouse(options.mouse);

@@ -10,6 +10,7 @@
 
 #include "console/console_types.h"
 #include "console/screen/fatal_error.h"
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
 #include "console/terminal/terminal.h"
 
 namespace colordemo {

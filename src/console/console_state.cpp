@@ -41,7 +41,9 @@ milliseconds Until(std::chrono::steady_clock::time_point deadline,
 }
 
 SessionOptions SessionOptionsFor(const ConsoleOptions& options) {
-  return {.setPalette = options.palette == Palette::kPc, .restoreScreen = options.restoreScreen};
+  return {.setPalette = options.palette == Palette::kPc,
+          .restoreScreen = options.restoreScreen,
+          .blink = options.blink};
 }
 
 }  // namespace
@@ -132,6 +134,9 @@ std::optional<milliseconds> Console::WakeTimeout() const {
   // The answers' window's end may change the colours: it ends a wait too.
   if (awaitingAnswers_)
     wake = std::min(wake.value_or(askedAt_ + kAnswerWindow), askedAt_ + kAnswerWindow);
+  // Blinking text on view is drawn again at each toggle; with none the
+  // wait has no end of its own.
+  if (auto blink = session_.NextBlink()) wake = std::min(wake.value_or(*blink), *blink);
   if (wake) return Until(*wake, terminal_.Now());
   return std::nullopt;
 }
@@ -164,10 +169,18 @@ Input Console::PollInput() {
 Input Console::Poll(bool withMouse) {
   // The input first: in a burst of keys only the last one's frame is drawn.
   ReadInput();
-  FlushUnlessBehind();
+  // After a resize the frame comes first: it tells whether the notice shows.
+  if (session_.RepaintPending()) {
+    Flush();
+  } else {
+    FlushUnlessBehind();
+  }
   while (!input_.Empty()) {
     Keystroke key = input_.Pop();
     CheckCtrlC(key);
+    // Nobody sees the screen behind the size notice: what is typed there
+    // must not choose anything.
+    if (session_.ShowsNotice()) continue;
     if (key.event == KeyEvent::kKey && !key.keyString.empty()) return Input{key.keyString, {}};
     // A report the program did not ask for is swallowed.
     if (withMouse && key.event == KeyEvent::kMouse && session_.MouseReported() &&
@@ -214,6 +227,7 @@ Keystroke Console::NextLineKey() {
     while (!input_.Empty()) {
       Keystroke key = input_.Pop();
       CheckCtrlC(key);
+      if (session_.ShowsNotice()) continue;  // an answer nobody could see
       if (key.event == KeyEvent::kBreak) return key;
       if (key.event == KeyEvent::kKey && !key.keyString.empty()) return key;
     }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "console/input/mouse.h"
+#include "console/render/blink.h"           // BlinkStyle
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
 
 namespace colordemo {
 
@@ -31,6 +33,9 @@ struct ConsoleOptions {
   // where it was (the alternate screen); otherwise the last screen stays on
   // view with the shell's prompt below it.
   bool restoreScreen = false;
+  // Blinking text (colours 16-31) is made to blink by the console itself
+  // by default: terminals disagree on SGR 5, and some hide such text.
+  BlinkStyle blink = BlinkStyle::kConsole;
 };
 
 }  // namespace colordemo

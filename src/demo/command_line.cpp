@@ -1,11 +1,12 @@
 #include "demo/command_line.h"
 
 #include <array>
-#include <charconv>
 #include <optional>
 #include <utility>
 
+#include "demo/pick_output.h"
 #include "demo/screen_text.h"
+#include "demo/start_colour.h"
 
 namespace colordemo {
 namespace {
@@ -20,36 +21,54 @@ struct Option {
 };
 
 std::string Colour(int& into, std::string_view value, int highest) {
-  int number = -1;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (value.empty() || error != std::errc{} || end != value.data() + value.size() || number < 0 ||
-      number > highest) {
-    return "'" + std::string(value) + "' is not a number from 0 to " + std::to_string(highest);
+  if (const std::optional<int> colour = ColourValue(value, highest)) {
+    into = *colour;
+    return {};
   }
-  into = number;
-  return {};
+  return "'" + std::string(value) + "' is not a colour: 0-" + std::to_string(highest) +
+         ", a name such as 'light grey' or '#rrggbb'" + (highest == 7 ? " of colours 0-7" : "");
 }
 
-std::string Format(OutputFormat& into, std::string_view value) {
-  constexpr std::array<std::pair<std::string_view, OutputFormat>, 9> kFormats{{
+std::string Start(PickOptions& into, std::string_view value) {
+  if (const std::optional<StartColours> start = ParsePickOutput(value)) {
+    into.foreground = start->foreground;
+    into.background = start->background;
+    return {};
+  }
+  return "'" + std::string(value) +
+         "' is not what pick prints (plain, shell, sgr, sgr-params, json, ansi, hex, tmux, git, "
+         "fish or ps1)";
+}
+
+std::string Format(PickCommand& into, std::string_view value) {
+  constexpr std::array<std::pair<std::string_view, OutputFormat>, 11> kFormats{{
       {"plain", OutputFormat::kPlain},
       {"shell", OutputFormat::kShell},
       {"sgr", OutputFormat::kSgr},
+      {"sgr-params", OutputFormat::kSgrParams},
       {"json", OutputFormat::kJson},
       {"ansi", OutputFormat::kAnsi},
       {"hex", OutputFormat::kHex},
       {"tmux", OutputFormat::kTmux},
       {"git", OutputFormat::kGit},
+      {"fish", OutputFormat::kFish},
       {"ps1", OutputFormat::kPs1},
   }};
+  if (value.find('{') != std::string_view::npos) {
+    if (std::optional<std::string> problem = TemplateProblem(value)) return *problem;
+    into.format = OutputFormat::kTemplate;
+    into.formatTemplate = value;
+    return {};
+  }
   for (const auto& [name, format] : kFormats) {
     if (value == name) {
-      into = format;
+      into.format = format;
       return {};
     }
   }
   return "'" + std::string(value) +
-         "' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1";
+         "' is not one of plain, shell, sgr, sgr-params, json, ansi, hex, tmux, git, fish, ps1, "
+         "or a template such as '{fg_ansi};{bg_ansi}'";
 }
 
 std::string PaletteNamed(Palette& into, std::string_view value) {
@@ -60,11 +79,27 @@ std::string PaletteNamed(Palette& into, std::string_view value) {
   return "'" + std::string(value) + "' is not one of pc, terminal";
 }
 
-constexpr std::array<Option, 15> kPickOptions{{
+std::string BlinkStyleNamed(BlinkStyle& into, std::string_view value) {
+  constexpr std::array<std::pair<std::string_view, BlinkStyle>, 3> kStyles{{
+      {"console", BlinkStyle::kConsole},
+      {"terminal", BlinkStyle::kTerminal},
+      {"none", BlinkStyle::kNone},
+  }};
+  for (const auto& [name, style] : kStyles) {
+    if (value == name) {
+      into = style;
+      return {};
+    }
+  }
+  return "'" + std::string(value) + "' is not one of console, terminal, none";
+}
+
+constexpr std::array<Option, 17> kPickOptions{{
     {"fg", true,
      [](PickCommand& c, std::string_view v) { return Colour(c.options.foreground, v, 15); }},
     {"bg", true,
      [](PickCommand& c, std::string_view v) { return Colour(c.options.background, v, 7); }},
+    {"start", true, [](PickCommand& c, std::string_view v) { return Start(c.options, v); }},
     {"title", true,
      [](PickCommand& c, std::string_view v) {
        c.options.title = ScreenText(v);
@@ -97,7 +132,7 @@ constexpr std::array<Option, 15> kPickOptions{{
        c.options.showValues = true;
        return std::string();
      }},
-    {"format", true, [](PickCommand& c, std::string_view v) { return Format(c.format, v); }},
+    {"format", true, [](PickCommand& c, std::string_view v) { return Format(c, v); }},
     {"copy", false,
      [](PickCommand& c, std::string_view) {
        c.copy = true;
@@ -108,6 +143,8 @@ constexpr std::array<Option, 15> kPickOptions{{
        c.options.mouse = false;
        return std::string();
      }},
+    {"blink-style", true,
+     [](PickCommand& c, std::string_view v) { return BlinkStyleNamed(c.options.blink, v); }},
     {"palette", true,
      [](PickCommand& c, std::string_view v) { return PaletteNamed(c.options.palette, v); }},
     {"inline", false,
@@ -200,7 +237,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       return CommandLine{
           .action = name == "help" ? Action::kHelp : Action::kVersion, .pick = {}, .error = {}};
     }
-    if (line.action != Action::kPick && name != "no-mouse") {
+    // The demo takes the options of how it draws; the rest are pick's.
+    if (line.action != Action::kPick && name != "no-mouse" && name != "blink-style") {
       return Error(shown + " is an option of 'colordemo pick'");
     }
     if (option->takesValue && !value) {
@@ -217,7 +255,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string_view UsageText() {
-  return R"(Usage: colordemo [--no-mouse]
+  return R"(Usage: colordemo [--no-mouse] [--blink-style STYLE]
        colordemo pick [OPTION]...
        colordemo --help | --version
 
@@ -228,8 +266,10 @@ mouse to the terminal (for selecting text).
 
 'colordemo pick' runs the chooser alone on the controlling terminal and
 prints the choice on standard output, so that $(colordemo pick) works.
-  --fg N             starting foreground, 0-15 (default 7)
-  --bg N             starting background, 0-7 (default 0)
+  --fg COLOUR        starting foreground, 0-15 (default 7), a name as json
+                     gives it (light grey, light-grey) or #rrggbb
+  --bg COLOUR        starting background, 0-7 (default 0), the same way
+  --start TEXT       start at what pick printed before, in any format
   --title TEXT       the title on the first row, shown as given
   --no-title         no title
   --subtitle TEXT    the subtitle on the third row, shown as given
@@ -237,19 +277,23 @@ prints the choice on standard output, so that $(colordemo pick) works.
   --blink            offer the blinking form of the chosen colour
   --values           show the numbers of the current colours
   --format FORMAT    plain, shell and json give PC colour numbers (1 is blue),
-                     ansi, tmux and git the ANSI ones (1 is red):
+                     ansi, tmux, git and fish the ANSI ones (1 is red):
                      plain: "fg bg attr" (fg 16-31 when blinking; the default)
                      shell: FG=... BG=... ATTR=... BLINK=0|1 FG_ANSI=...
                             BG_ANSI=..., for eval
                      sgr:   the escape sequence that sets the colours (blink
                             is 5); to a terminal, written out as \033[...m
+                     sgr-params: what stands inside it, 0;93;44, for
+                            LS_COLORS and GREP_COLORS
                      json:  numbers, ANSI numbers, names, RGB values and
                             contrast ratio
                      ansi:  "fg bg" for tput setaf and setab (without blink)
                      hex:   "#rrggbb #rrggbb" (without blink)
                      tmux:  a style: fg=colour11,bg=colour4 (,blink)
                      git:   a colour: brightyellow blue (blink)
+                     fish:  set_color's words: bryellow --background=blue
                      ps1:   the sgr sequence as \[\033[...m\] for a bash prompt
+                     a text with {name}s, json's fields: '{fg_ansi};{bg_ansi}'
   --copy             also put the output on the clipboard (OSC 52; inside
                      tmux only with 'set -s set-clipboard on')
   --no-mouse         do not use the mouse
@@ -258,6 +302,9 @@ prints the choice on standard output, so that $(colordemo pick) works.
                      shows them; none are set
   --inline           draw over the screen as it is and leave the chooser on
                      view; by default the screen comes back as it was
+  --blink-style STYLE  (the demo's too) console: the program blinks the text
+                     (the default: terminals disagree on blink, some hide
+                     it); terminal: SGR 5; none: still (reduced motion)
 Ctrl+C cancels: nothing is printed.
 
   -h, --help         show this help and exit

@@ -10,14 +10,30 @@
 
 namespace colordemo {
 
-// plain, shell and json speak PC colour numbers; ansi, tmux and git the
-// ANSI ones that terminals and those tools take; sgr and ps1 the sequence.
-enum class OutputFormat { kPlain, kShell, kSgr, kJson, kAnsi, kHex, kTmux, kGit, kPs1 };
+// plain, shell and json speak PC colour numbers; ansi, tmux, git and fish
+// the ANSI ones that terminals and those tools take; sgr and ps1 the
+// sequence, sgr-params what stands inside it. A template is the user's own
+// text with json's fields filled in.
+enum class OutputFormat {
+  kPlain,
+  kShell,
+  kSgr,
+  kSgrParams,
+  kJson,
+  kAnsi,
+  kHex,
+  kTmux,
+  kGit,
+  kFish,
+  kPs1,
+  kTemplate
+};
 
 struct PickCommand {
   PickOptions options{.cancelOnCtrlC = true};  // Ctrl+C: nothing printed, status 130
   OutputFormat format = OutputFormat::kPlain;
-  bool copy = false;  // also to the clipboard, by the terminal
+  std::string formatTemplate;  // for kTemplate: "{fg_ansi};{bg_ansi}" and the like
+  bool copy = false;           // also to the clipboard, by the terminal
 };
 
 enum class Action { kDemo, kPick, kHelp, kVersion, kError };

@@ -1,11 +1,14 @@
 #include "demo/pick_command.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "console/terminal/command_output.h"
 #include "console/terminal/standard_output.h"
+#include "console/terminal/terminal_name.h"
 #include "demo/exit_status.h"
 #include "demo/pick_output.h"
 #include "demo/terminal_check.h"
@@ -15,6 +18,8 @@ namespace {
 
 // What a shell reports for a command ended by Ctrl+C: 128 + SIGINT.
 constexpr int kCancelledStatus = 130;
+// tmux answers at once; a server that does not is taken as not saying.
+constexpr std::chrono::seconds kTmuxAnswerTime{2};
 
 // The clipboard is the terminal's, so the sequence goes to the terminal,
 // never to standard output.
@@ -31,7 +36,7 @@ int RunPickCommand(const PickCommand& command) {
     std::fprintf(stderr, "colordemo: cannot write the choice: %s\n", problem->c_str());
     return kOutputFailedStatus;
   }
-  if (auto problem = TerminalProblem(std::getenv("TERM"))) {
+  if (auto problem = TerminalNamedByTerm() ? TerminalProblem(std::getenv("TERM")) : std::nullopt) {
     std::fprintf(stderr, "colordemo: %s\n", problem->c_str());
     return 1;
   }
@@ -52,11 +57,17 @@ int RunPickCommand(const PickCommand& command) {
       return 1;
   }
   const OutputTo to = StandardOutputIsTerminal() ? OutputTo::kTerminal : OutputTo::kCapture;
-  const std::string output = FormatChoice(*outcome.choice, command.format, to);
+  const std::string output =
+      FormatChoice(*outcome.choice, command.format, to, command.formatTemplate);
   const auto problem = WriteStandardOutput(output);
   if (command.copy) {
     CopyToClipboard(output);
-    if (auto warning = ClipboardWarning(std::getenv("TMUX"), std::getenv("STY"))) {
+    const char* tmux = std::getenv("TMUX");
+    std::optional<std::string> setClipboard;
+    if (tmux && *tmux) {  // tmux is asked what it does with the copy
+      setClipboard = CommandOutput({"tmux", "show", "-sv", "set-clipboard"}, kTmuxAnswerTime);
+    }
+    if (auto warning = ClipboardWarning(tmux, std::getenv("STY"), setClipboard)) {
       std::fprintf(stderr, "colordemo: %s\n", warning->c_str());
     }
   }

@@ -27,6 +27,12 @@ constexpr std::array<std::string_view, 16> kGitNames{
     "brightblue", "brightmagenta", "brightcyan",  "brightwhite",
 };
 
+// Indexed by the ANSI number, as fish's set_color spells them.
+constexpr std::array<std::string_view, 16> kFishNames{
+    "black",   "red",   "green",   "yellow",   "blue",   "magenta",   "cyan",   "white",
+    "brblack", "brred", "brgreen", "bryellow", "brblue", "brmagenta", "brcyan", "brwhite",
+};
+
 double Luminance(Rgb c) {
   const auto linear = [](int channel) {
     const double s = channel / 255.0;
@@ -69,24 +75,72 @@ std::optional<Rgb> ShownRgb(const Choice& choice, int colour, const std::optiona
   return choice.palette == Palette::kTerminal ? reported : StandardRgb(colour);
 }
 
-std::string JsonRgb(const std::optional<Rgb>& rgb) {
-  return rgb ? "\"" + Hex(*rgb) + "\"" : "null";
-}
+// json's fields in order, each as its text and whether json quotes it.
+struct Field {
+  std::string_view name;
+  std::string text;
+  bool quoted = false;
+};
 
-std::string Json(const Choice& choice) {
+constexpr std::array<std::string_view, 11> kFieldNames{
+    "fg",     "bg",     "attr",     "blink",   "sgr",     "name",
+    "fg_rgb", "bg_rgb", "contrast", "fg_ansi", "bg_ansi",
+};
+
+std::array<Field, kFieldNames.size()> Fields(const Choice& choice) {
   const std::optional<Rgb> fg = ShownRgb(choice, choice.foreground, choice.foregroundRgb);
   const std::optional<Rgb> bg = ShownRgb(choice, choice.background, choice.backgroundRgb);
   char contrast[16] = "null";
   if (fg && bg) std::snprintf(contrast, sizeof contrast, "%.2f", ContrastRatio(*fg, *bg));
-  return "{\"fg\": " + std::to_string(choice.foreground) +
-         ", \"bg\": " + std::to_string(choice.background) +
-         ", \"attr\": " + std::to_string(choice.attribute) +
-         ", \"blink\": " + (choice.blink ? "true" : "false") +
-         ", \"sgr\": " + JsonString(SgrSequence(choice)) +
-         ", \"name\": " + JsonString(Name(choice)) + ", \"fg_rgb\": " + JsonRgb(fg) +
-         ", \"bg_rgb\": " + JsonRgb(bg) + ", \"contrast\": " + contrast +
-         ", \"fg_ansi\": " + std::to_string(AnsiNumber(choice.foreground)) +
-         ", \"bg_ansi\": " + std::to_string(AnsiNumber(choice.background)) + "}\n";
+  return {{
+      {"fg", std::to_string(choice.foreground)},
+      {"bg", std::to_string(choice.background)},
+      {"attr", std::to_string(choice.attribute)},
+      {"blink", choice.blink ? "true" : "false"},
+      {"sgr", SgrSequence(choice), true},
+      {"name", Name(choice), true},
+      {"fg_rgb", fg ? Hex(*fg) : "null", fg.has_value()},
+      {"bg_rgb", bg ? Hex(*bg) : "null", bg.has_value()},
+      {"contrast", contrast},
+      {"fg_ansi", std::to_string(AnsiNumber(choice.foreground))},
+      {"bg_ansi", std::to_string(AnsiNumber(choice.background))},
+  }};
+}
+
+std::string Json(const Choice& choice) {
+  std::string out = "{";
+  for (const Field& field : Fields(choice)) {
+    if (out.size() > 1) out += ", ";
+    out += JsonString(field.name) + ": " + (field.quoted ? JsonString(field.text) : field.text);
+  }
+  return out + "}\n";
+}
+
+// The pattern with each {name} replaced by json's value, unquoted; to a
+// terminal the sequence is written out, as the sgr format's is.
+std::string Template(const Choice& choice, std::string_view pattern, OutputTo to) {
+  const auto fields = Fields(choice);
+  std::string out;
+  while (!pattern.empty()) {
+    const std::size_t open = pattern.find('{');
+    out += pattern.substr(0, open);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = pattern.find('}', open);
+    if (close == std::string_view::npos) break;  // refused by TemplateProblem
+    const std::string_view name = pattern.substr(open + 1, close - open - 1);
+    for (const Field& field : fields) {
+      if (field.name != name) continue;
+      out += name == "sgr" && to == OutputTo::kTerminal ? PrintfEscaped(field.text) : field.text;
+    }
+    pattern.remove_prefix(close + 1);
+  }
+  return out + "\n";
+}
+
+// fish's set_color words: "bryellow --background=blue"; it has no blink.
+std::string FishColour(const Choice& choice) {
+  return std::string(FishColourName(choice.foreground)) +
+         " --background=" + std::string(FishColourName(choice.background)) + "\n";
 }
 
 std::string Shell(const Choice& choice) {
@@ -131,6 +185,29 @@ std::string_view GitColourName(int colour) {
   return kGitNames.at(static_cast<std::size_t>(AnsiNumber(colour)));
 }
 
+std::string_view FishColourName(int colour) {
+  return kFishNames.at(static_cast<std::size_t>(AnsiNumber(colour)));
+}
+
+std::optional<std::string> TemplateProblem(std::string_view pattern) {
+  for (std::size_t open = pattern.find('{'); open != std::string_view::npos;
+       open = pattern.find('{', open + 1)) {
+    const std::size_t close = pattern.find_first_of("{}", open + 1);
+    if (close == std::string_view::npos || pattern[close] == '{') {
+      const std::size_t shown = close == std::string_view::npos ? close : close - open;
+      return "the brace at '" + std::string(pattern.substr(open, shown)) + "' is not closed";
+    }
+    const std::string_view name = pattern.substr(open + 1, close - open - 1);
+    if (std::find(kFieldNames.begin(), kFieldNames.end(), name) == kFieldNames.end()) {
+      std::string known;
+      for (const std::string_view field : kFieldNames)
+        known += (known.empty() ? "" : ", ") + std::string(field);
+      return "unknown field '{" + std::string(name) + "}' (the fields are " + known + ")";
+    }
+  }
+  return std::nullopt;
+}
+
 double ContrastRatio(Rgb a, Rgb b) {
   const double la = Luminance(a), lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -141,7 +218,8 @@ std::string SgrSequence(const Choice& choice) {
                      static_cast<std::uint8_t>(choice.background), choice.blink});
 }
 
-std::string FormatChoice(const Choice& choice, OutputFormat format, OutputTo to) {
+std::string FormatChoice(const Choice& choice, OutputFormat format, OutputTo to,
+                         std::string_view pattern) {
   switch (format) {
     case OutputFormat::kPlain:
       return std::to_string(choice.foreground + (choice.blink ? 16 : 0)) + " " +
@@ -151,6 +229,10 @@ std::string FormatChoice(const Choice& choice, OutputFormat format, OutputTo to)
     case OutputFormat::kSgr:
       if (to == OutputTo::kTerminal) return PrintfEscaped(SgrSequence(choice)) + "\n";
       return SgrSequence(choice);
+    case OutputFormat::kSgrParams: {
+      const std::string sgr = SgrSequence(choice);  // ESC [ ... m
+      return sgr.substr(2, sgr.size() - 3) + "\n";
+    }
     case OutputFormat::kJson:
       return Json(choice);
     case OutputFormat::kAnsi:
@@ -169,8 +251,12 @@ std::string FormatChoice(const Choice& choice, OutputFormat format, OutputTo to)
       return TmuxStyle(choice);
     case OutputFormat::kGit:
       return GitColour(choice);
+    case OutputFormat::kFish:
+      return FishColour(choice);
     case OutputFormat::kPs1:
       return PromptSequence(choice);
+    case OutputFormat::kTemplate:
+      return Template(choice, pattern, to);
   }
   return {};
 }
@@ -215,13 +301,24 @@ std::string ClipboardSequence(std::string_view text) {
   return ClipboardCopy(Base64(text));
 }
 
-std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty) {
+std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty,
+                                            const std::optional<std::string>& setClipboard) {
   const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
   // Screen drops the sequence whatever is around it.
   if (set(sty)) return "--copy: GNU screen passes no copy on: the clipboard is unchanged";
-  // tmux's default, set-clipboard external, drops a program's copy.
-  if (set(tmux)) return "--copy: tmux passes the copy on only with 'set -s set-clipboard on'";
-  return std::nullopt;
+  if (!set(tmux)) return std::nullopt;
+  // Only "on" passes a program's copy on; tmux's default, external, and off
+  // drop it.
+  const std::string answer = setClipboard.value_or("");
+  std::string_view value = answer;
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
+  if (value == "on") return std::nullopt;
+  if (value == "off" || value == "external") {
+    return "--copy: tmux's set-clipboard is " + std::string(value) +
+           ": the copy goes on only after 'tmux set -s set-clipboard on'";
+  }
+  return "--copy: tmux did not say whether it passes the copy on: it does only with 'set -s "
+         "set-clipboard on'";
 }
 
 }  // namespace colordemo

@@ -19,6 +19,8 @@ Rgb StandardRgb(int colour);
 // take, and git's name for it.
 int AnsiNumber(int colour);
 std::string_view GitColourName(int colour);
+// fish's set_color name for it.
+std::string_view FishColourName(int colour);
 // WCAG 2 contrast ratio, 1 to 21.
 double ContrastRatio(Rgb a, Rgb b);
 
@@ -28,8 +30,12 @@ std::string SgrSequence(const Choice& choice);
 // Where standard output goes: a terminal would obey a sequence instead of
 // showing it, so there the sgr format is written out as text.
 enum class OutputTo { kCapture, kTerminal };
+// `pattern` is kTemplate's text, checked by TemplateProblem.
 std::string FormatChoice(const Choice& choice, OutputFormat format,
-                         OutputTo to = OutputTo::kCapture);
+                         OutputTo to = OutputTo::kCapture, std::string_view pattern = {});
+// What is wrong with a template, in a few words; nothing when each of its
+// {name} fields is one of json's.
+std::optional<std::string> TemplateProblem(std::string_view pattern);
 // Control bytes as the octal escapes that printf and a bash prompt read
 // (ESC is \033), a backslash doubled.
 std::string PrintfEscaped(std::string_view bytes);
@@ -38,8 +44,11 @@ std::string Base64(std::string_view bytes);
 // OSC 52: the terminal puts `text` on the clipboard.
 std::string ClipboardSequence(std::string_view text);
 // What to tell the user, in one line, when the clipboard sequence goes to a
-// terminal multiplexer that is known to keep it from the terminal (`tmux` and
-// `sty` are the values of TMUX and STY, null when unset); nothing elsewhere.
-std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty);
+// terminal multiplexer that keeps it from the terminal (`tmux` and `sty` are
+// the values of TMUX and STY, null when unset; `setClipboard` is what tmux
+// said its set-clipboard option is, none when it did not say); nothing
+// elsewhere.
+std::optional<std::string> ClipboardWarning(const char* tmux, const char* sty,
+                                            const std::optional<std::string>& setClipboard);
 
 }  // namespace colordemo

@@ -399,6 +399,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MouseMatchesKeys, MotionAndClicksThatMeanNothingWriteNothing) {
+  // Only the input's own frames: the blinking sample's come with the time.
+  consoleOptions.blink = BlinkStyle::kNone;
   EXPECT_FALSE(PickAfresh({}));
   std::pair idle{terminal.Output(), terminal.Writes()};
   EXPECT_FALSE(PickAfresh({kMotion, Click(1, 40), "\x1b[<2;8;5M"}));

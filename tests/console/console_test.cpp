@@ -927,11 +927,13 @@ TEST(SmallWindow, TheNoticeSaysHowToQuitAndCtrlCDoes) {
         EXPECT_EQ(run.console->Model().At(1, 5).ch, ' ') << "no *Break* behind the notice";
         continue;
       }
-      // Other keys go on to the program, drawn once the window is large enough.
-      EXPECT_EQ(poll(), "x") << where << " " << reader;
+      // Other keys never reach the program behind the notice: nobody sees
+      // what they would do. Without it they all do.
       if (c.notice) {
+        EXPECT_EQ(poll(), "") << where << " " << reader;
         EXPECT_THROW(poll(), ProgramEnd) << where << " " << reader;
       } else {
+        EXPECT_EQ(poll(), "x") << where << " " << reader;
         EXPECT_EQ(poll(), "\x03") << where << " " << reader;
       }
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,16 @@ TEST(CommandLine, ActionsAndOptions) {
   const CommandLine demoWithoutMouse = Parse({"--no-mouse"});
   EXPECT_EQ(demoWithoutMouse.action, Action::kDemo);
   EXPECT_FALSE(demoWithoutMouse.pick.options.mouse);
+  for (auto [name, style] : {std::pair{"console", BlinkStyle::kConsole},
+                             {"terminal", BlinkStyle::kTerminal},
+                             {"none", BlinkStyle::kNone}}) {
+    for (const bool pick : {false, true}) {
+      const CommandLine line = pick ? Parse({"pick", "--blink-style", name})
+                                    : Parse({"--blink-style=" + std::string(name)});
+      ASSERT_EQ(line.action, pick ? Action::kPick : Action::kDemo) << line.error;
+      EXPECT_EQ(line.pick.options.blink, style) << name;
+    }
+  }
 
   const CommandLine defaults = Parse({"pick"});
   EXPECT_EQ(defaults.action, Action::kPick);
@@ -64,6 +75,7 @@ TEST(CommandLine, ActionsAndOptions) {
   EXPECT_EQ(defaults.pick.format, OutputFormat::kPlain);
   EXPECT_EQ(defaults.pick.options.palette, Palette::kPc);
   EXPECT_FALSE(defaults.pick.options.drawInline);
+  EXPECT_EQ(defaults.pick.options.blink, BlinkStyle::kConsole);
 
   const CommandLine all = Parse({"pick", "--fg", "15", "--bg=7", "--title", "--odd title",
                                  "--no-subtitle", "--blink", "--values", "--format", "json",
@@ -93,10 +105,35 @@ TEST(CommandLine, ActionsAndOptions) {
                               {"hex", OutputFormat::kHex},
                               {"tmux", OutputFormat::kTmux},
                               {"git", OutputFormat::kGit},
-                              {"ps1", OutputFormat::kPs1}}) {
+                              {"ps1", OutputFormat::kPs1},
+                              {"sgr-params", OutputFormat::kSgrParams},
+                              {"fish", OutputFormat::kFish}}) {
     EXPECT_EQ(Parse({"pick", "--format", name}).pick.format, format) << name;
   }
+  const CommandLine pattern = Parse({"pick", "--format", "{fg_ansi};{bg_ansi}"});
+  EXPECT_EQ(pattern.pick.format, OutputFormat::kTemplate) << pattern.error;
+  EXPECT_EQ(pattern.pick.formatTemplate, "{fg_ansi};{bg_ansi}");
+  // Colours by name or value, and a start from pick's output; the last wins.
+  const CommandLine named = Parse({"pick", "--fg", "Light-Grey", "--bg=#aa5500"});
+  EXPECT_EQ(named.pick.options.foreground, 7) << named.error;
+  EXPECT_EQ(named.pick.options.background, 6);
+  const CommandLine start = Parse({"pick", "--fg", "3", "--start", "fg=colour11,bg=colour4,blink"});
+  EXPECT_EQ(start.pick.options.foreground, 14) << start.error;
+  EXPECT_EQ(start.pick.options.background, 1);
+  EXPECT_EQ(Parse({"pick", "--start", "28 3 76", "--bg", "2"}).pick.options.background, 2);
+  EXPECT_EQ(Parse({"pick", "--start", "28 3 76"}).pick.options.foreground, 12);
 }
+
+const std::string kNoForeground =
+    " is not a colour: 0-15, a name such as 'light grey' or '#rrggbb'";
+const std::string kNoBackground =
+    " is not a colour: 0-7, a name such as 'light grey' or '#rrggbb' of colours 0-7";
+const std::string kNoFormat =
+    " is not one of plain, shell, sgr, sgr-params, json, ansi, hex, tmux, git, fish, ps1, or a "
+    "template such as '{fg_ansi};{bg_ansi}'";
+const std::string kNoStart =
+    " is not what pick prints (plain, shell, sgr, sgr-params, json, ansi, hex, tmux, git, fish or "
+    "ps1)";
 
 TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
   const struct {
@@ -110,18 +147,28 @@ TEST(CommandLine, WrongArgumentsSayWhatIsWrong) {
       {{"pick", "--"}, "unknown option '--'"},
       {{"--fg", "3"}, "--fg is an option of 'colordemo pick'"},
       {{"pick", "--fg"}, "--fg needs a value"},
-      {{"pick", "--fg", "16"}, "--fg: '16' is not a number from 0 to 15"},
-      {{"pick", "--fg", "-1"}, "--fg: '-1' is not a number from 0 to 15"},
-      {{"pick", "--fg", "3x"}, "--fg: '3x' is not a number from 0 to 15"},
-      {{"pick", "--fg="}, "--fg: '' is not a number from 0 to 15"},
-      {{"pick", "--fg", "99999999999999999999"},
-       "--fg: '99999999999999999999' is not a number from 0 to 15"},
-      {{"pick", "--bg", "8"}, "--bg: '8' is not a number from 0 to 7"},
-      {{"pick", "--format", "xml"},
-       "--format: 'xml' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1"},
+      {{"pick", "--fg", "16"}, "--fg: '16'" + kNoForeground},
+      {{"pick", "--fg", "-1"}, "--fg: '-1'" + kNoForeground},
+      {{"pick", "--fg", "3x"}, "--fg: '3x'" + kNoForeground},
+      {{"pick", "--fg="}, "--fg: ''" + kNoForeground},
+      {{"pick", "--fg", "99999999999999999999"}, "--fg: '99999999999999999999'" + kNoForeground},
+      {{"pick", "--fg", "#123456"}, "--fg: '#123456'" + kNoForeground},
+      {{"pick", "--bg", "8"}, "--bg: '8'" + kNoBackground},
+      {{"pick", "--bg", "yellow"}, "--bg: 'yellow'" + kNoBackground},
+      {{"pick", "--format", "xml"}, "--format: 'xml'" + kNoFormat},
+      {{"pick", "--format", "{fg};{bold}"},
+       "--format: unknown field '{bold}' (the fields are fg, bg, attr, blink, sgr, name, fg_rgb, "
+       "bg_rgb, contrast, fg_ansi, bg_ansi)"},
+      {{"pick", "--format", "{fg_ansi;{bg}"}, "--format: the brace at '{fg_ansi;' is not closed"},
+      {{"pick", "--format", "fg={fg"}, "--format: the brace at '{fg' is not closed"},
+      {{"pick", "--start", "7 0 8"}, "--start: '7 0 8'" + kNoStart},
+      {{"pick", "--start", "yellow"}, "--start: 'yellow'" + kNoStart},
+      {{"pick", "--start"}, "--start needs a value"},
       {{"pick", "--blink=yes"}, "--blink takes no value"},
       {{"pick", "--palette", "vga"}, "--palette: 'vga' is not one of pc, terminal"},
       {{"pick", "--palette"}, "--palette needs a value"},
+      {{"--blink-style", "slow"}, "--blink-style: 'slow' is not one of console, terminal, none"},
+      {{"pick", "--blink-style"}, "--blink-style needs a value"},
       {{"pick", "--inline=no"}, "--inline takes no value"},
       {{"--inline"}, "--inline is an option of 'colordemo pick'"},
       {{"--help=me"}, "--help takes no value"},
@@ -141,36 +188,37 @@ TEST(CommandLine, BytesThatATerminalWouldObeyAreShownEscaped) {
     std::string error;
   } cases[] = {
       {{"pick", "--fg", "\x1b]52;c;SGVsbG8=\a"},
-       R"(--fg: '\x1b]52;c;SGVsbG8=\x07' is not a number from 0 to 15)"},
-      {{"pick", "--format", "a\nb"},
-       R"(--format: 'a\nb' is not one of plain, shell, sgr, json, ansi, hex, tmux, git, ps1)"},
+       R"(--fg: '\x1b]52;c;SGVsbG8=\x07')" + kNoForeground},
+      {{"pick", "--format", "a\nb"}, R"(--format: 'a\nb')" + kNoFormat},
+      {{"pick", "--format", "{\x1b[2J}"},
+       R"(--format: unknown field '{\x1b[2J}' (the fields are fg, bg, attr, blink, sgr, name, )"
+       "fg_rgb, bg_rgb, contrast, fg_ansi, bg_ansi)"},
+      {{"pick", "--start", "\x1b[0;100m"}, R"(--start: '\x1b[0;100m')" + kNoStart},
       {{"one\ttwo\r"}, R"(unexpected argument 'one\ttwo\r')"},
       {{"-\x1b[2J"}, R"(unknown option '-\x1b[2J')"},
       {{"--x\x7f"}, R"(unknown option '--x\x7f')"},
       {{"pick", "--fg\x1b[2J=3"}, R"(unknown option '--fg\x1b[2J')"},
-      {{"pick", "--bg=\x1b"}, R"(--bg: '\x1b' is not a number from 0 to 7)"},
-      {{"pick", "--fg", std::string_view("1\0", 2)},
-       R"(--fg: '1\x00' is not a number from 0 to 15)"},
+      {{"pick", "--bg=\x1b"}, R"(--bg: '\x1b')" + kNoBackground},
+      {{"pick", "--fg", std::string_view("1\0", 2)}, R"(--fg: '1\x00')" + kNoForeground},
       // C1 controls, raw and as UTF-8.
       {{"pick", "--fg",
         "\x9b"
         "2J"},
-       R"(--fg: '\x9b2J' is not a number from 0 to 15)"},
+       R"(--fg: '\x9b2J')" + kNoForeground},
       {{"pick", "--fg",
         "\xc2\x9b"
         "2J"},
-       R"(--fg: '\xc2\x9b2J' is not a number from 0 to 15)"},
+       R"(--fg: '\xc2\x9b2J')" + kNoForeground},
       // Bytes that are not UTF-8: cut short, overlong, a surrogate, past U+10FFFF.
-      {{"pick", "--fg", "\xe2\x96"}, R"(--fg: '\xe2\x96' is not a number from 0 to 15)"},
-      {{"pick", "--fg", "\xc0\xaf"}, R"(--fg: '\xc0\xaf' is not a number from 0 to 15)"},
-      {{"pick", "--fg", "\xed\xa0\x80"}, R"(--fg: '\xed\xa0\x80' is not a number from 0 to 15)"},
-      {{"pick", "--fg", "\xf4\x90\x80\x80"},
-       R"(--fg: '\xf4\x90\x80\x80' is not a number from 0 to 15)"},
+      {{"pick", "--fg", "\xe2\x96"}, R"(--fg: '\xe2\x96')" + kNoForeground},
+      {{"pick", "--fg", "\xc0\xaf"}, R"(--fg: '\xc0\xaf')" + kNoForeground},
+      {{"pick", "--fg", "\xed\xa0\x80"}, R"(--fg: '\xed\xa0\x80')" + kNoForeground},
+      {{"pick", "--fg", "\xf4\x90\x80\x80"}, R"(--fg: '\xf4\x90\x80\x80')" + kNoForeground},
       // Printable UTF-8 stays; a backslash is doubled so that an escape is
       // never ambiguous.
       {{"pick", "--fg", "gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8"},
-       "--fg: 'gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8' is not a number from 0 to 15"},
-      {{"pick", "--fg", R"(\x1b)"}, R"(--fg: '\\x1b' is not a number from 0 to 15)"},
+       "--fg: 'gr\xc3\xbcn \xe2\x96\x88 \xf0\x9f\x8e\xa8'" + kNoForeground},
+      {{"pick", "--fg", R"(\x1b)"}, R"(--fg: '\\x1b')" + kNoForeground},
   };
   for (const auto& c : cases) {
     const CommandLine line = Parse(c.arguments);
@@ -182,7 +230,7 @@ TEST(CommandLine, BytesThatATerminalWouldObeyAreShownEscaped) {
 TEST(CommandLine, UsageNamesEveryOption) {
   for (const char* option : {"--fg", "--bg", "--title", "--no-title", "--subtitle", "--no-subtitle",
                              "--blink", "--values", "--format", "--copy", "--no-mouse", "--palette",
-                             "--inline", "--help", "--version"}) {
+                             "--start", "--inline", "--help", "--version"}) {
     EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
   }
 }
@@ -223,8 +271,33 @@ TEST(PickOutput, EachFormat) {
       {blinkingRedOnBrown, OutputFormat::kGit, "red yellow blink\n"},
       {lightGreenOnBlue, OutputFormat::kPs1, "\\[\\033[0;92;44m\\]\n"},
       {blinkingRedOnBrown, OutputFormat::kPs1, "\\[\\033[0;5;31;43m\\]\n"},
+      {lightGreenOnBlue, OutputFormat::kSgrParams, "0;92;44\n"},
+      {blinkingRedOnBrown, OutputFormat::kSgrParams, "0;5;31;43\n"},
+      // fish's set_color has no blink.
+      {lightGreenOnBlue, OutputFormat::kFish, "brgreen --background=blue\n"},
+      {blinkingRedOnBrown, OutputFormat::kFish, "red --background=yellow\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatChoice(c.choice, c.format), c.output);
+  // A template takes json's values, strings unquoted; the rest as it stands.
+  const struct {
+    Choice choice;
+    std::string pattern, output;
+  } templates[] = {
+      {lightGreenOnBlue, "{fg_ansi};{bg_ansi}", "10;4\n"},
+      {blinkingRedOnBrown, "{fg}/{bg}/{attr} {blink} {fg_rgb}{bg_rgb} {contrast}",
+       "4/6/116 true #aa0000#aa5500 1.48\n"},
+      {lightGreenOnBlue, "name=\"{name}\" {sgr}x}",
+       "name=\"light green on blue\" \x1b[0;92;44mx}\n"},
+      {lightGreenOnBlue, "{fg}{fg}", "1010\n"},
+  };
+  for (const auto& t : templates) {
+    EXPECT_EQ(TemplateProblem(t.pattern), std::nullopt) << t.pattern;
+    EXPECT_EQ(FormatChoice(t.choice, OutputFormat::kTemplate, OutputTo::kCapture, t.pattern),
+              t.output);
+  }
+  // To a terminal, which would obey it, the sequence is written out.
+  EXPECT_EQ(FormatChoice(lightGreenOnBlue, OutputFormat::kTemplate, OutputTo::kTerminal, "<{sgr}>"),
+            "<\\033[0;92;44m>\n");
 }
 
 TEST(PickOutput, JsonUnderTheTerminalsPaletteGivesTheReportedValuesOrNull) {
@@ -317,27 +390,41 @@ TEST(PickOutput, SgrToATerminalIsWrittenOutAsPrintfTakesIt) {
 }
 
 TEST(PickOutput, ClipboardWarningWhereAMultiplexerKeepsTheCopy) {
+  const char* const kTmux = "/tmp/tmux-1000/default,4242,0";
+  const std::optional<std::string> unknown;
   const struct {
     const char* tmux;
     const char* sty;
-    std::string_view says;  // empty: no warning
+    std::optional<std::string> setClipboard;  // what tmux said
+    std::string_view says;                    // empty: no warning
   } cases[] = {
-      {nullptr, nullptr, ""},
-      {"", "", ""},  // set but empty: no multiplexer
-      {"/tmp/tmux-1000/default,4242,0", nullptr, "set -s set-clipboard on"},
-      {nullptr, "4242.pts-0.host", "GNU screen"},
+      {nullptr, nullptr, unknown, ""},
+      {"", "", unknown, ""},  // set but empty: no multiplexer
+      // tmux passes the copy on with set-clipboard on only.
+      {kTmux, nullptr, "on\n", ""},
+      {kTmux, nullptr, "on", ""},
+      {kTmux, nullptr, "off\n", "set-clipboard is off"},
+      {kTmux, nullptr, "external\n", "set-clipboard is external"},
+      {kTmux, nullptr, unknown, "did not say"},
+      {kTmux, nullptr, "", "did not say"},
+      {kTmux, nullptr, "onn\n", "did not say"},
+      {nullptr, "4242.pts-0.host", unknown, "GNU screen"},
       // Screen inside tmux or around it: the copy stops at screen either way.
-      {"/tmp/tmux-1000/default,4242,0", "4242.pts-0.host", "GNU screen"},
+      {kTmux, "4242.pts-0.host", "on\n", "GNU screen"},
   };
   for (const auto& c : cases) {
-    const std::optional<std::string> warning = ClipboardWarning(c.tmux, c.sty);
-    const std::string environment =
-        std::string(c.tmux ? c.tmux : "-") + " " + (c.sty ? c.sty : "-");
+    const std::optional<std::string> warning = ClipboardWarning(c.tmux, c.sty, c.setClipboard);
+    const std::string environment = std::string(c.tmux ? c.tmux : "-") + " " +
+                                    (c.sty ? c.sty : "-") + " " +
+                                    testing::PrintToString(c.setClipboard);
     if (c.says.empty()) {
       EXPECT_EQ(warning, std::nullopt) << environment;
     } else {
       ASSERT_TRUE(warning) << environment;
       EXPECT_NE(warning->find(c.says), std::string::npos) << *warning;
+      if (!c.sty) {
+        EXPECT_NE(warning->find("set -s set-clipboard on"), std::string::npos) << *warning;
+      }
       EXPECT_EQ(warning->find('\n'), std::string::npos) << *warning;
     }
   }
@@ -459,6 +546,50 @@ TEST(PickOn, ReturnsTheChoiceOrWhyThereIsNone) {
   terminal.Type("\x03");
   terminal.CloseInput();
   EXPECT_EQ(PickOn(terminal), std::nullopt);
+}
+
+TEST(PickOn, KeysTypedAtTheSizeNoticeChooseNothing) {
+  // 70 × 20 shows "Please make this window..." instead of the chooser: what
+  // is typed there is not seen, so it must not move the frame or select.
+  // Once the window is large enough the chooser is at its starting colours.
+  const std::string kRight = "\x1b[C", kDown = "\x1b[B";
+  const struct {
+    PickOptions options;
+    std::vector<std::string> atNotice;
+    std::vector<std::string> after;
+    PickOutcome outcome;
+  } cases[] = {
+      {{},
+       {kRight, kRight, kDown, "\r"},
+       {"\r"},
+       {PickEnd::kChosen, Choice{.foreground = 7, .background = 0, .attribute = 7}}},
+      {{.foreground = 12, .background = 3, .offerBlink = true},
+       {"\r", "\t", "\r"},
+       {"\r", "\r"},
+       {PickEnd::kChosen, Choice{.foreground = 12, .background = 3, .attribute = 60}}},
+      {{},
+       {kDown, kDown},
+       {kRight, "\r"},
+       {PickEnd::kChosen, Choice{.foreground = 8, .background = 0, .attribute = 8}}},
+      // Ctrl+C still quits there, also where it is otherwise a plain key.
+      {{.cancelOnCtrlC = false}, {kRight, "\x03"}, {"\r"}, {PickEnd::kCancelled, std::nullopt}},
+  };
+  constexpr std::chrono::milliseconds kBetween{200};
+  for (const auto& c : cases) {
+    const std::string keys = testing::PrintToString(c.atNotice);
+    TerminalInfo info;
+    info.inputIsTerminal = info.outputIsTerminal = true;
+    info.columns = 70;
+    info.rows = 20;
+    MemoryTerminal terminal(info);
+    terminal.AnswerQueries(1, 1);
+    for (const std::string& key : c.atNotice) terminal.TypeAfter(kBetween, key);
+    terminal.ResizeAfter(kBetween, 25, 80);
+    for (const std::string& key : c.after) terminal.TypeAfter(kBetween, key);
+    terminal.CloseInput();
+    EXPECT_EQ(PickOnWithOutcome(terminal, c.options), c.outcome) << keys;
+    EXPECT_NE(terminal.Output().find("Please make this window"), std::string::npos) << keys;
+  }
 }
 
 // The identity of an open descriptor, to see that it is the same one after.
@@ -610,9 +741,12 @@ TEST(Program, HelpVersionAndWrongOptions) {
   // The terminal that shows the message is told nothing by the argument.
   const Outcome hostile = RunColordemo(R"sh(pick --fg "$(printf '\033]52;c;SGVsbG8=\a\nx')")sh");
   EXPECT_EQ(hostile.status, 2);
-  EXPECT_EQ(hostile.err,
-            "colordemo: --fg: '\\x1b]52;c;SGVsbG8=\\x07\\nx' is not a number from 0 to 15\n"
-            "Try 'colordemo --help' for more information.\n");
+  EXPECT_EQ(hostile.err, "colordemo: --fg: '\\x1b]52;c;SGVsbG8=\\x07\\nx'" + kNoForeground +
+                             "\nTry 'colordemo --help' for more information.\n");
+  const Outcome start = RunColordemo("pick --start 'light grey on black'");
+  EXPECT_EQ(start.status, 2);
+  EXPECT_EQ(start.err, "colordemo: --start: 'light grey on black'" + kNoStart +
+                           "\nTry 'colordemo --help' for more information.\n");
 }
 
 // What the program says when a write to standard output fails.
@@ -683,6 +817,39 @@ TEST(Program, PickDrawsOnTheTerminalAndPrintsTheChoiceOnStandardOutput) {
     EXPECT_EQ(picked.str(), c.output) << c.arguments;
     // The terminal shows the chooser; the result is only on standard output.
     EXPECT_EQ(session.Output().find(c.output), std::string::npos) << c.arguments;
+  }
+}
+
+TEST(Program, PickStartsAtWhatAnEarlierPickPrinted) {
+  // pick --start "$(pick --fg F --bg B --format X)", Enter each time.
+  const struct {
+    std::string first, keys, format;
+    std::string plain;  // what the second prints
+  } cases[] = {
+      {"--fg yellow --bg blue", "\r", "sgr", "14 1 30\n"},
+      {"--fg '#aa5500' --bg 4 --blink", "\r\t\r", "tmux", "6 4 70\n"},
+      {"--fg 'Light Grey' --bg 3", "\r", "fish", "7 3 55\n"},
+      {"--fg 9 --bg 2 --blink", "\r\t\r", "plain", "9 2 41\n"},  // from 25 2 57
+  };
+  const Scratch file("round_trip");
+  for (const auto& c : cases) {
+    std::string output;
+    for (const std::string& arguments : {"pick " + c.first + " --format " + c.format,
+                                         "pick --start \"$(cat " + file.path + ")\""}) {
+      test_support::PtySession session({"/bin/sh", "-c",
+                                        COLORDEMO_BINARY " " + arguments + " >" + file.path +
+                                            ".next && mv " + file.path + ".next " + file.path});
+      ASSERT_TRUE(session.WaitFor(ShowsTheChooser)) << arguments;
+      session.Send(output.empty() ? c.keys : "\r");
+      const auto status = session.WaitExit();
+      ASSERT_TRUE(status && status->exited && status->code == 0) << arguments;
+      std::ifstream in(file.path);
+      std::stringstream picked;
+      picked << in.rdbuf();
+      output = picked.str();
+      ASSERT_FALSE(output.empty()) << arguments;
+    }
+    EXPECT_EQ(output, c.plain) << c.first << " " << c.format;
   }
 }
 
@@ -836,7 +1003,8 @@ TEST(Program, PickInTheTerminalsOwnColoursSetsNoPalette) {
 
 TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
   const Scratch file("picked");
-  // Inside tmux, with its default, the copy goes nowhere: that is said.
+  // Inside a tmux that does not say it passes the copy on (here no server
+  // answers at that socket), the copy may go nowhere: that is said.
   for (const std::string environment : {"env -u TMUX -u STY", "env -u STY TMUX=/tmp/t,1,0"}) {
     test_support::PtySession session(
         {"/bin/sh", "-c", environment + " " COLORDEMO_BINARY " pick --copy >" + file.path});
@@ -845,7 +1013,7 @@ TEST(Program, PickCopiesToTheClipboardThroughTheTerminal) {
     ASSERT_TRUE(session.WaitExit()) << environment;
     EXPECT_NE(session.Output().find("\x1b]52;c;NyAwIDc=\x1b\\"), std::string::npos);
     const bool warned =
-        session.Output().find("colordemo: --copy: tmux passes") != std::string::npos;
+        session.Output().find("colordemo: --copy: tmux did not say") != std::string::npos;
     EXPECT_EQ(warned, environment.find("TMUX=") != std::string::npos) << session.Output();
   }
 }

@@ -37,7 +37,9 @@ class EndToEnd : public ::testing::Test {
     EXPECT_TRUE(session->Screen().CursorVisible());
   }
 
-  // Every cell as `expected` holds it; blanks by background only.
+  // Every cell as `expected` holds it; blanks by background only. A
+  // blinking cell shows in its colours or as a blank, never with SGR 5: the
+  // console blinks it.
   std::string Differences(const Screen& expected) const {
     std::string out;
     for (int r = 1; r <= kRows; ++r) {
@@ -47,6 +49,10 @@ class EndToEnd : public ::testing::Test {
         if (!session->Screen().AsCell(r, c, got)) {
           out += "row " + std::to_string(r) + " col " + std::to_string(c) + ": not a cp437 glyph\n";
           continue;
+        }
+        if (want.blink && !got.blink) {
+          got.blink = true;
+          if (got.ch == ' ') got.ch = want.ch;
         }
         if (want.ch == ' ') {
           got.fg = want.fg;
@@ -62,6 +68,23 @@ class EndToEnd : public ::testing::Test {
       }
     }
     return out;
+  }
+
+  // The cell at (row, column) blinks as the console draws it: `ch` in its
+  // colours, then a blank in its background, then `ch` again, never with
+  // SGR 5 (which some terminals do not draw, or hide).
+  void ExpectBlinks(int row, int column, char32_t ch, int fg, int bg) {
+    auto shown = [=](const Emulator& e) {
+      EmulatedCell cell = e.At(row, column);
+      return cell.ch == ch && cell.fg == fg && cell.bg == bg && !cell.blink;
+    };
+    auto hidden = [=](const Emulator& e) {
+      EmulatedCell cell = e.At(row, column);
+      return cell.ch == U' ' && cell.bg == bg && !cell.blink;
+    };
+    EXPECT_TRUE(session->WaitFor(shown)) << row << "," << column;
+    EXPECT_TRUE(session->WaitFor(hidden)) << row << "," << column;
+    EXPECT_TRUE(session->WaitFor(shown)) << row << "," << column;
   }
 
   std::optional<PtySession> session;
@@ -80,11 +103,7 @@ TEST_F(EndToEnd, ConsoleDrawsCharactersColoursAndBlink) {
     EXPECT_EQ(cell.bg, fg % 8 == 0 ? 7 : 0);
     EXPECT_FALSE(cell.blink);
   }
-  EmulatedCell blink = screen.At(4, 1);
-  EXPECT_EQ(blink.ch, U'B');
-  EXPECT_EQ(blink.fg, 4);
-  EXPECT_EQ(blink.bg, 3);
-  EXPECT_TRUE(blink.blink);
+  ExpectBlinks(4, 1, U'B', 4, 3);
   EXPECT_EQ(screen.At(6, 10).ch, U'\u2552');
   EXPECT_EQ(screen.At(6, 11).ch, U'\u2550');
   EXPECT_EQ(screen.At(6, 14).ch, U'\u2555');
@@ -199,14 +218,11 @@ TEST_F(EndToEnd, BlinkStageResultScreenAndTheEnd) {
   EXPECT_EQ(session->Screen().RowText(24, 51, 56), " PgUp ");
   session->Send("\r");
   ASSERT_TRUE(session->WaitFor(Shows(3, 1, "Press a key...")));
+  const std::string result = " Color Selection is: Foreground  26  Background  4  Attribute  90 ";
+  ASSERT_TRUE(session->WaitFor(Shows(1, 1, result)));
   const Emulator& screen = session->Screen();
-  EXPECT_EQ(screen.RowText(1, 1, 66),
-            " Color Selection is: Foreground  26  Background  4  Attribute  90 ");
-  EmulatedCell cell = screen.At(1, 2);
-  EXPECT_EQ(cell.fg, 10);
-  EXPECT_EQ(cell.bg, 4);
-  EXPECT_TRUE(cell.blink);
   EXPECT_EQ(screen.At(1, 67).bg, 0);
+  ExpectBlinks(1, 2, U'C', 10, 4);
   session->Send("n");
   ASSERT_TRUE(session->WaitFor(Shows(2, 1, "Make Another Color Selection? n")));
   EXPECT_TRUE(session->Screen().CursorVisible());
@@ -217,6 +233,25 @@ TEST_F(EndToEnd, BlinkStageResultScreenAndTheEnd) {
   // Grey on black stays on view in the terminal's own default colours.
   EXPECT_EQ(session->Screen().At(2, 1).fg, -1);
   EXPECT_EQ(session->Screen().At(2, 1).bg, -1);
+}
+
+TEST_F(EndToEnd, BlinkingTextEndsOnViewInItsColours) {
+  // Ended while the text is hidden: it comes back for good, without SGR 5,
+  // which would leave it to the terminal.
+  Launch({CONSOLE_CHECK_BINARY, "ask"});
+  ASSERT_TRUE(session->WaitFor(Shows(10, 1, "Answer? ")));
+  ASSERT_TRUE(session->WaitFor(Shows(4, 1, "     ")));
+  session->Send("x\r");
+  ExpectCleanEnd();
+  int row = 1;
+  while (row < kRows && session->Screen().RowText(row, 1, 5) != "Blink") ++row;
+  EXPECT_EQ(session->Screen().RowText(row, 1, 5), "Blink");
+  for (int c = 1; c <= 5; ++c) {
+    EmulatedCell cell = session->Screen().At(row, c);
+    EXPECT_FALSE(cell.blink) << c;
+    EXPECT_EQ(cell.fg, 4) << c;
+    EXPECT_EQ(cell.bg, 3) << c;
+  }
 }
 
 // Whether the terminal was last asked for mouse reports, from what it was sent.

@@ -282,7 +282,7 @@ TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ExpectRestored(25);
 }
 
-TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndKeepsTheKeys) {
+TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndDropsTheKeys) {
   Launch();
   ASSERT_TRUE(session->WaitFor(kChooserReady));
   session->Resize(20, 60);
@@ -293,14 +293,15 @@ TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndKeepsTheKeys) {
   session->Settle();
   EXPECT_EQ(session->Screen().RowText(5, 7, 9), "   ");  // no garbled chooser
   session->Resize(25, 80);
-  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
-  ASSERT_TRUE(session->WaitFor(Shows(22, 46, " 5")));
+  // Back as it was before the notice: the keys typed behind it moved nothing.
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 10")));
+  ASSERT_TRUE(session->WaitFor(Shows(22, 46, " 4")));
   EXPECT_EQ(session->Screen().RowText(1, 24, 54), " TAMBORIX Color Selection Demo ");
   EXPECT_EQ(session->Screen().RowText(2, 1, 24), std::string(24, ' '));
-  EXPECT_EQ(session->Screen().RowText(15, 51, 53), "Txt");
-  EXPECT_EQ(session->Screen().At(14, 50).ch, U'\u2552');  // frame on 11 on 5
+  EXPECT_EQ(session->Screen().RowText(13, 47, 49), "Txt");
+  EXPECT_EQ(session->Screen().At(12, 46).ch, U'\u2552');  // frame on 10 on 4
   session->Send("\x1b[C");
-  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 12")));
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
 }
 
 TEST_F(TerminalEnds, ATerminalThatStopsReadingLosesNoOutputAndNoKey) {

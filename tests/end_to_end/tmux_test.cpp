@@ -186,4 +186,31 @@ TEST_F(Tmux, PickSetsTheShellVariablesThatEvalReads) {
   }
 }
 
+// --copy asks tmux whether it passes the copy on, and warns only when not.
+TEST_F(Tmux, CopyWarnsOnlyWhereTmuxKeepsTheCopy) {
+  const std::string base = testing::TempDir() + "colordemo_copy_" + std::to_string(getpid());
+  for (const std::string setting : {"on", "off", "external"}) {
+    const std::string script = base + ".sh", out = base + ".out", err = base + ".err",
+                      status = base + ".status";
+    for (const std::string& file : {out, err, status}) std::remove(file.c_str());
+    std::ofstream(script) << COLORDEMO_BINARY " pick --copy 2>" << err << " >" << out
+                          << "; echo $? >" << status << "\n";
+    Shell(tmux_ + "new-session -d -s demo -x 80 -y 25 'sh " + script +
+          "' \\; set -s set-clipboard " + setting);
+    ASSERT_TRUE(WaitFor(24, 58, " ENTER Selects ")) << setting;
+    Shell(tmux_ + "send-keys -t demo Enter");
+    EXPECT_EQ(WaitForLine(status), "0\n") << setting;
+    EXPECT_EQ(WaitForLine(out), "7 0 7\n") << setting;
+    std::ifstream in(err);
+    std::stringstream said;
+    said << in.rdbuf();
+    if (setting == "on") {
+      EXPECT_EQ(said.str(), "") << setting;
+    } else {
+      EXPECT_NE(said.str().find("set-clipboard is " + setting), std::string::npos) << said.str();
+    }
+    Shell(tmux_ + "kill-session -t demo 2>/dev/null");
+  }
+}
+
 }  // namespace

@@ -25,7 +25,7 @@ from expected import EXPECTED_FAILURES  # noqa: E402
 from grid import VGA, Hex, Near  # noqa: E402
 from initramfs import Initramfs  # noqa: E402
 from machine import Machine, NoMachine  # noqa: E402
-from session import FrameTop, SampleCell  # noqa: E402
+from session import BLINK_SAMPLING, BLINKING_SAMPLE, FrameTop, SampleCell  # noqa: E402
 from xsession import WaitUntil  # noqa: E402
 
 SKIP_STATUS = 77
@@ -147,8 +147,20 @@ class ConsoleRun:
         m.Keys("right")
         blinking = standard and self.ShowsWhen(
             lambda s: s.Inked(FRAME_ROW, 51) and not s.Inked(FRAME_ROW, 7))
-        self.Check("normal:blink", blinking, "frame on the standard form, then on the blinking one")
-        if not blinking:
+        # The sample must be seen to blink: its text in some screenshots and
+        # not in others.
+        inked = blank = 0
+        end = time.monotonic() + BLINK_SAMPLING
+        while blinking and time.monotonic() < end:
+            if m.Shot().Inked(*BLINKING_SAMPLE):
+                inked += 1
+            else:
+                blank += 1
+        self.Check("normal:blink", blinking and inked > 0 and blank > 0,
+                   "frames on both forms" + (f"; the blinking sample inked in {inked} of "
+                                             f"{inked + blank} screenshots in {BLINK_SAMPLING:g} s"
+                                             if blinking else ": not seen"))
+        if not (blinking and inked and blank):
             m.Save("normal-blink.ppm")
         m.Keys("ret")
 

@@ -105,6 +105,10 @@ class Matrix:
             lines.append(f"{name}: cell {REPORT_CELL[0]},{REPORT_CELL[1]} under the second theme "
                          f"{self.Note(name, 'second report cell')}, after the end "
                          f"{self.Note(name, 'second report cell after')}")
+            # How the blinking sample showed, each round: seen to blink or not.
+            blinks = [r[name][1].get("second:blink", ("-", ""))[1].rpartition("; ")[2]
+                      for r in self.rounds if r[name][0] == "ran"]
+            lines.append("  blink: " + " | ".join(blinks))
             for check in self.checks:
                 verdict = self.Verdict(name, check)
                 if verdict == PASS or verdict == "-":

@@ -7,6 +7,7 @@ on the screen or a file, with a generous deadline.
 """
 import os
 import signal
+import time
 
 from grid import INK, VGA, VGA_IN_256, Distance, Hex, Near
 from screen import AwaitGrid, Settled
@@ -18,6 +19,7 @@ PASS, FAIL, SKIP = "pass", "fail", "skip"
 STRIP_ROW = 12  # where wrapper.sh shows the palette before the run
 REPORT_CELL = (5, 8)  # inside sample 0 on 0: a cell in colour 0 while the chooser shows
 BLINKING_SAMPLE = (22, 54, 12)  # inside "Blinking Text": row, column, cells
+BLINK_SAMPLING = 2.5  # seconds of screenshots: five halves of the blink
 
 
 def SampleCell(fg, bg):
@@ -192,10 +194,22 @@ class Run:
         self.display.Keys("Right")
         blinking = standard and self.ShowsWhen(
             lambda s: self.Inked(s, 21, 51) and not self.Inked(s, 21, 7), 10)
-        if blinking:
-            self.chosen = self.grid.Background(self.Settled(), *BLINKING_SAMPLE)
-        return self.Check("blink", blinking is not None,
-                          "frame on the standard form, then on the blinking one")
+        if not blinking:
+            return self.Check("blink", False, "frame on the standard form, then on the blinking one")
+        self.chosen = self.grid.Background(self.Settled(), *BLINKING_SAMPLE)
+        # The sample must be seen to blink: its text in some screenshots and
+        # not in others.
+        inked = blank = 0
+        end = time.monotonic() + BLINK_SAMPLING
+        while time.monotonic() < end:
+            if self.Inked(self.Shot(), *BLINKING_SAMPLE):
+                inked += 1
+            else:
+                blank += 1
+        self.Check("blink", inked > 0 and blank > 0,
+                   f"frames on both forms; the blinking sample inked in {inked} of "
+                   f"{inked + blank} screenshots in {BLINK_SAMPLING:g} s")
+        return True
 
     def ResultShown(self, shot):
         """Both lines of the result (blinking: seen by their background) on an

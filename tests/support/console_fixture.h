@@ -39,7 +39,7 @@ class ConsoleFixture : public ::testing::Test {
   }
 
   void Start() {
-    console.emplace(terminal);
+    console.emplace(terminal, consoleOptions);
     installation.emplace(*console);
   }
 
@@ -58,6 +58,7 @@ class ConsoleFixture : public ::testing::Test {
   }
 
   TerminalInfo info_;
+  ConsoleOptions consoleOptions;
   MemoryTerminal terminal;
   std::optional<Console> console;
   std::optional<ConsoleInstallation> installation;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "console/sequences/colours.h"
 #include "console/sequences/osc.h"
@@ -95,6 +96,7 @@ bool MemoryTerminal::FrontReady() const {
 
 ReadStatus MemoryTerminal::Read(std::string& into, std::size_t most) {
   if (!input_.empty()) {
+    if (input_.front().resize) return ReadStatus::kNothing;  // comes as an event
     if (!FrontReady() || most == 0) return ReadStatus::kNothing;
     std::string& bytes = input_.front().bytes;
     if (bytes.size() > most) {
@@ -116,13 +118,13 @@ void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
   if (events_.interrupt || (!input_.empty() && FrontReady())) return;
   if (input_.empty() || input_.front().arrival == Arrival::kOnWrite) {
     // Nothing could ever arrive: a test that waits here would hang for ever.
-    if (!timeout && !closed_) throw Idle();
+    if (!closed_ && (!timeout || now_ - lastRead_ >= kIdleAfter)) throw Idle();
     if (timeout) now_ += *timeout;
     return;
   }
   Chunk& front = input_.front();
   if (front.arrival == Arrival::kWhenIdle) {
-    if (timeout) {
+    if (timeout && now_ - lastRead_ < kIdleAfter) {
       now_ += *timeout;
     } else {
       front.arrival = Arrival::kAtOnce;
@@ -153,6 +155,12 @@ void MemoryTerminal::WaitForOutput(std::optional<std::chrono::milliseconds> time
 }
 
 TerminalEvents MemoryTerminal::TakeEvents() {
+  if (!input_.empty() && input_.front().resize && FrontReady()) {
+    std::tie(info_.rows, info_.columns) = *input_.front().resize;
+    input_.pop_front();
+    lastRead_ = now_;
+    events_.repaint = true;
+  }
   TerminalEvents events = events_;
   events_ = {};
   return events;

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "console/terminal/terminal.h"
 
@@ -16,10 +18,14 @@ namespace colordemo {
 class MemoryTerminal : public Terminal {
  public:
   // Thrown by a wait that no scripted input could ever end: the program is
-  // idle, and a test can look at the screen it left.
+  // idle, and a test can look at the screen it left. A program whose waits
+  // end for blinking text counts as idle once it has read nothing for
+  // kIdleAfter on this clock.
   struct Idle : std::logic_error {
     Idle() : std::logic_error("MemoryTerminal: waiting for input that the test never sends") {}
   };
+
+  static constexpr std::chrono::seconds kIdleAfter{10};
 
   explicit MemoryTerminal(TerminalInfo info = {}) : info_(info) {}
 
@@ -49,7 +55,8 @@ class MemoryTerminal : public Terminal {
 
   // Input arrives in chunks, one chunk per read, as a real terminal sends it.
   void Type(std::string bytes) { input_.push_back({std::move(bytes), Arrival::kAtOnce}); }
-  // A chunk typed only once the program waits for input without a time limit.
+  // A chunk typed only once the program is idle: it waits for input without
+  // a time limit, or has read nothing for kIdleAfter.
   void TypeWhenIdle(std::string bytes) { input_.push_back({std::move(bytes), Arrival::kWhenIdle}); }
   // A chunk typed `delay` after the one before it was read (or after the
   // start): a person typing, with pauses between the keys.
@@ -60,6 +67,12 @@ class MemoryTerminal : public Terminal {
   // a person answering what they have just seen.
   void TypeOnNextWrite(std::string bytes) {
     input_.push_back({std::move(bytes), Arrival::kOnWrite, {}, writes_});
+  }
+  // The window becomes rows × columns `delay` after the chunk before it was
+  // read (or after the start), and the program is told as by SIGWINCH.
+  void ResizeAfter(std::chrono::milliseconds delay, int rows, int columns) {
+    input_.push_back({{}, Arrival::kAfterDelay, delay});
+    input_.back().resize = std::pair{rows, columns};
   }
   // The terminal takes output at `bytesPerSecond` by its own clock, as over
   // a slow link with no buffer between: what it has not taken is pending.
@@ -100,8 +113,9 @@ class MemoryTerminal : public Terminal {
     std::string bytes;
     Arrival arrival;
     std::chrono::milliseconds delay{0};
-    int writesBefore = 0;                        // kOnWrite: the writes made when it was queued
-    std::chrono::steady_clock::time_point at{};  // kAtTime
+    int writesBefore = 0;                            // kOnWrite: the writes made when it was queued
+    std::chrono::steady_clock::time_point at{};      // kAtTime
+    std::optional<std::pair<int, int>> resize = {};  // rows, columns; no bytes
   };
   bool FrontReady() const;
   // Bytes written that the terminal has not taken by now.

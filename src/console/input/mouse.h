@@ -3,6 +3,8 @@
 // hand it out without the key decoder.
 #pragma once
 
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
+
 namespace colordemo {
 
 struct Mouse {

@@ -3,7 +3,8 @@
 // leave the terminal broken.
 #pragma once
 
-#include "console/terminal/no_terminal.h"  // NoTerminal, for the callers that found it here
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
+#include "console/terminal/no_terminal.h"   // NoTerminal, for the callers that found it here
 #include "console/terminal/terminal.h"
 
 namespace colordemo {

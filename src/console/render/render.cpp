@@ -55,7 +55,7 @@ class Painter {
   void ReplayClear() {
     const Damage& changes = wanted_.Changes();
     if (changes.Clears() == display_.clears) return;
-    Cell blank = changes.ClearCell();
+    Cell blank = DrawnCell(changes.ClearCell(), options_.blink);
     if (ErasesIn(PenOf(blank))) {
       SetPen(PenOf(blank));
       out_ += kEraseScreen;  // also blanks whatever lies beside the 80 x 25 screen
@@ -120,6 +120,14 @@ class Painter {
 
  private:
   Cell& Shown(int r, int c) { return display_.cells[CellIndex(r, c)]; }
+  // The cell as this frame draws it.
+  Cell Want(int r, int c) const { return DrawnCell(wanted_.At(r, c), options_.blink); }
+  // Whether the row is drawn exactly as the screen holds it.
+  bool DrawnAsHeld(int r) const {
+    if (options_.blink == BlinkDrawing::kTerminal) return true;
+    const auto row = wanted_.Row(r);
+    return std::none_of(row.begin(), row.end(), [](const Cell& cell) { return cell.blink; });
+  }
 
   // Whether blanks erased in `pen` look like it: always where the terminal
   // erases in the current background, else only in its default colours.
@@ -131,6 +139,7 @@ class Painter {
 
   void PaintRow(int r) {
     const bool mayHaveForeign = wanted_.Changes().MayHaveForeignCells();
+    const bool asHeld = DrawnAsHeld(r);
     int first = 0, last = 0;
     bool asFound = false;
     for (int from = 1; from <= kColumns; from += kCompareChunk) {
@@ -139,7 +148,7 @@ class Painter {
         continue;
       }
       for (int c = from; c < from + kCompareChunk; ++c) {
-        const Cell& want = wanted_.At(r, c);
+        const Cell want = Want(r, c);
         asFound = asFound || want.foreign;
         if (!want.foreign && !Looks(Shown(r, c), want)) {
           if (!first) first = c;
@@ -149,9 +158,9 @@ class Painter {
     }
     // A shift moves the rest of the row too: all of it is looked at again.
     // A row with cells as found is never shifted, as they must stay put.
-    if (first && !asFound && ShiftRow(r, first, last)) last = kColumns;
+    if (first && !asFound && asHeld && ShiftRow(r, first, last)) last = kColumns;
     for (int c = first; first && c <= last;) {
-      const Cell& want = wanted_.At(r, c);
+      const Cell want = Want(r, c);
       if (want.foreign || Looks(Shown(r, c), want)) {
         ++c;
         continue;
@@ -160,11 +169,11 @@ class Painter {
     }
     // Every known cell now looks as wanted; holding the wanted bytes lets
     // the next frame pass over the row with one comparison.
-    if (!mayHaveForeign) {
+    if (!mayHaveForeign && asHeld) {
       std::copy(wanted_.Row(r).begin(), wanted_.Row(r).end(), &Shown(r, 1));
     } else {
       for (int c = 1; c <= kColumns; ++c) {
-        if (!wanted_.At(r, c).foreign) Shown(r, c) = wanted_.At(r, c);
+        if (!wanted_.At(r, c).foreign) Shown(r, c) = Want(r, c);
       }
     }
   }
@@ -189,7 +198,7 @@ class Painter {
 
   // Paints from (r, c) and returns how many cells it covered.
   int Paint(int r, int c) {
-    const Cell& want = wanted_.At(r, c);
+    const Cell want = Want(r, c);
     if (int run = BlankRun(r, c); run > 0) {
       MoveTo(r, c);
       SetPen(PenOf(want));
@@ -207,7 +216,7 @@ class Painter {
     // is already there. Blanks and colour changes take the long way.
     int n = 1;
     for (; c + n <= kColumns && display_.column == c + n; ++n) {
-      const Cell& next = wanted_.At(r, c + n);
+      const Cell next = Want(r, c + n);
       Cell& shown = Shown(r, c + n);
       if (next.ch == ' ' || next.foreign || Looks(shown, next) || PenOf(next) != *display_.pen) {
         break;
@@ -222,11 +231,11 @@ class Painter {
   // Length of a run of plain blanks in one colour worth erasing with one
   // command instead of writing them; 0 if there is none.
   int BlankRun(int r, int c) {
-    const Cell& want = wanted_.At(r, c);
+    const Cell want = Want(r, c);
     if (want.ch != ' ' || want.blink || !ErasesIn(PenOf(want))) return 0;
     int run = 0;
     int changed = 0;
-    while (c + run <= kColumns && SameCell(wanted_.At(r, c + run), want)) {
+    while (c + run <= kColumns && SameCell(Want(r, c + run), want)) {
       if (!Looks(Shown(r, c + run), want)) changed = run + 1;
       ++run;
     }
@@ -251,7 +260,7 @@ class Painter {
     std::size_t cost = 0;
     for (int c = from; c < to; ++c) {
       const Cell& shown = Shown(r, c);
-      if (!Looks(shown, wanted_.At(r, c)) || !Looks(WithPen(shown.ch, *display_.pen), shown)) {
+      if (!Looks(shown, Want(r, c)) || !Looks(WithPen(shown.ch, *display_.pen), shown)) {
         return std::nullopt;
       }
       cost += GlyphLength(shown.ch, options_.utf8);
@@ -349,7 +358,7 @@ class Painter {
   bool SetCursorColour() {
     if (!options_.cursorColour) return false;
     int column = std::min(wanted_.CursorColumn(), kColumns);
-    int colour = CursorColourFor(wanted_.At(wanted_.CursorRow(), column));
+    int colour = CursorColourFor(Want(wanted_.CursorRow(), column));
     if (display_.cursorColour == colour) return false;
     // The default foreground too: mlterm and alacritty draw the cursor in
     // it, whatever the cursor's own colour. Nothing else is drawn in it
@@ -396,6 +405,11 @@ void CursorHomed(Display& display) {
 
 CursorChanges Render(const Screen& wanted, Display& display, const RenderOptions& options,
                      std::string& out) {
+  // Blinking cells drawn another way now: their rows are looked at again.
+  if (display.blink != options.blink) {
+    display.blink = options.blink;
+    display.rowsKnown = false;
+  }
   Painter painter(wanted, display, options, out);
   std::size_t start = out.size();
   bool cursorShown = display.cursorVisible;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "console/render/blink.h"
 #include "console/screen/screen.h"
 #include "console/sequences/sgr.h"
 
@@ -26,6 +27,7 @@ struct RenderOptions {
   // Erases take the current background: where not, blanks in a colour are
   // written, and nothing is scrolled, inserted or deleted.
   bool backColourErase = true;
+  BlinkDrawing blink = BlinkDrawing::kTerminal;
 };
 
 // What the terminal is known to show. Unknown cells are marked foreign.
@@ -43,6 +45,7 @@ struct Display {
   // The screen's row versions as last drawn; a display follows one screen.
   std::array<std::uint32_t, kRows> rowVersions{};
   bool rowsKnown = false;
+  BlinkDrawing blink = BlinkDrawing::kTerminal;  // how blinking cells were drawn
 };
 
 // What a frame changed of the cursor's looks, so that the undo goes with

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
+
 namespace colordemo {
 
 // Where a console operation was called from. The fatal-error report shows it

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
+
 namespace colordemo {
 
 struct Rgb {

@@ -36,6 +36,18 @@ inline constexpr std::string_view kCursorHome = "\x1b[H";
 inline constexpr std::string_view kEraseScreen = "\x1b[2J";
 inline constexpr std::string_view kEraseToEndOfLine = "\x1b[K";
 inline constexpr std::string_view kEraseBelow = "\x1b[J";
+// The cursor's row, then everything above it: with the row erased first, the
+// whole screen from its top to the cursor's row.
+inline constexpr std::string_view kEraseLine = "\x1b[2K";
+inline constexpr std::string_view kEraseAbove = "\x1b[1J";
+
+// DECSC and DECRC: the cursor's place (and pen) kept, and brought back.
+inline constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+inline constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
 
 // DECSTBM: only rows top-bottom scroll. Sends the cursor home.
 std::string ScrollRegion(int top, int bottom);

@@ -15,37 +15,38 @@ namespace {
 // Every key as an escape code with its text, modifiers alone included.
 constexpr int kKeyboardFlags = 27;
 
-// DECSC and DECRC: the cursor's place (and pen) kept, and brought back.
-constexpr std::string_view kSaveCursor =
-    "\x1b"
-    "7";
-constexpr std::string_view kRestoreCursor =
-    "\x1b"
-    "8";
-
 // The screen as it was, at every end. Entered once only: again, it would
 // save the cursor where the program left it. The Linux console has no
-// alternate screen (before Linux 7.0), and Emacs's term ignores it, so there
-// what was drawn is erased at the end, and the cursor goes back where it was.
-void SetScreenRestore(TerminalModes& modes, bool noAlternateScreen) {
-  if (!noAlternateScreen) {
-    modes.Set(Mode::kAlternateScreen, DecSet(DecMode::kAlternateScreen),
-              DecReset(DecMode::kAlternateScreen), Resend::kNever);
+// alternate screen (before Linux 7.0), so there what was drawn is erased at
+// the end, and the cursor goes back where it was.
+void SetScreenRestore(TerminalModes& modes, bool linuxConsole) {
+  if (!linuxConsole) {
+    // Erased first: where the alternate screen is ignored (mosh, Emacs's
+    // term) this leaves a clean screen, the cursor top left, instead of the
+    // program's rows; where it works it clears only the alternate one, and
+    // the reset brings the cursor back. No DECSC here: some terminals keep
+    // one saved cursor for both screens, and the reset would restore ours.
+    std::string leave(kSgrReset);
+    leave += kEraseScreen;
+    leave += kCursorHome;
+    leave += DecReset(DecMode::kAlternateScreen);
+    modes.Set(Mode::kAlternateScreen, DecSet(DecMode::kAlternateScreen), leave, Resend::kNever);
     return;
   }
   std::string erase(kSgrReset);
   erase += CursorPositionInFull(kRows, 1);
-  erase += "\x1b[2K\x1b[1J";  // the bottom row, then all above it
+  erase += kEraseLine;  // the bottom row, then all above it
+  erase += kEraseAbove;
   erase += kRestoreCursor;
   modes.Set(Mode::kAlternateScreen, std::string(kSaveCursor), erase, Resend::kNever);
 }
 
 }  // namespace
 
-TerminalModes ConsoleModes(bool noAlternateScreen, const Capabilities& capabilities,
+TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities,
                            const SessionOptions& options) {
   TerminalModes modes;
-  if (options.restoreScreen) SetScreenRestore(modes, noAlternateScreen);
+  if (options.restoreScreen) SetScreenRestore(modes, linuxConsole);
   HideCursor(modes);
   // The colours go back to the terminal's own with the scroll region.
   modes.Set(Mode::kScrollRegion, ScrollRegion(1, kTextAreaRows),

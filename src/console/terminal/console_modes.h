@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/render/blink.h"
 #include "console/terminal/capabilities.h"
 #include "console/terminal/terminal_modes.h"
 
@@ -15,13 +16,13 @@ struct SessionOptions {
   bool setPalette = true;  // the PC palette; else the terminal's own colours stay
   // The terminal shows again what it showed before, once the program ends.
   bool restoreScreen = false;
+  BlinkStyle blink = BlinkStyle::kConsole;
 };
 
 // The modes of a PC text screen on this terminal: no cursor while drawing,
 // line feeds that scroll rows 1-24 only, the alternate screen where asked,
 // and what the terminal offers beyond that. The palette registers its own.
-// `noAlternateScreen`: the Linux console, or a terminal that ignores it.
-TerminalModes ConsoleModes(bool noAlternateScreen, const Capabilities& capabilities,
+TerminalModes ConsoleModes(bool linuxConsole, const Capabilities& capabilities,
                            const SessionOptions& options = {});
 
 // Every key as an escape code: returns the push, whose pop it registers.

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen/requires_cxx20.h"  // first: says so below C++20
+
 namespace colordemo {
 
 struct TerminalInfo {
@@ -38,9 +40,6 @@ struct TerminalInfo {
   bool insideTmux = false;
   // Takes OSC sequences; in Emacs's term one swallows the text after it.
   bool takesOsc = true;
-  // Has an alternate screen (Emacs's term ignores the mode; the Linux
-  // console says by linuxConsole).
-  bool alternateScreen = true;
   int rows = 25;
   int columns = 80;
 

@@ -19,8 +19,7 @@ bool DirectColour(const TerminalEnvironment& environment) {
 }
 
 // Emacs's term: an OSC there ends only where xterm's would not, and shows
-// nothing up to there; erases are in its default colours; the alternate
-// screen is ignored.
+// nothing up to there; erases are in its default colours.
 bool EmacsTerm(std::string_view term) {
   return term.starts_with("eterm");
 }
@@ -40,7 +39,6 @@ TerminalInfo IdentifyTerminal(const TerminalEnvironment& environment, TerminalIn
   facts.backColourErase =
       ErasesInCurrentBackground(term, environment.sty.has_value(), environment.tmux.has_value());
   facts.takesOsc = !EmacsTerm(term);
-  facts.alternateScreen = !EmacsTerm(term);
   facts.directColour = DirectColour(environment);
   // Of the terminals that set no palette, only GNU screen is known to have
   // them from the start; a TERM that names 256 colours is no proof where

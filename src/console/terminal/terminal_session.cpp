@@ -40,7 +40,7 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
       info_(terminal.Info()),
       // Output to a file or a pipe has no screen to give back: it ends as
       // the last screen drawn, with what follows on a row of its own.
-      options_{options.setPalette, options.restoreScreen && info_.outputIsTerminal},
+      options_{options.setPalette, options.restoreScreen && info_.outputIsTerminal, options.blink},
       cursor_(info_.linuxConsole, info_.takesOsc),
       renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
                      false,      info_.backColourErase},
@@ -49,7 +49,8 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
                : info_.colours256                     ? PaletteSetting::kIgnored  // GNU screen
                : info_.answersOnceAllRead             ? PaletteSetting::kOnceAnswered
                                                       : PaletteSetting::kWithQueries,
-               UnansweredColours(info_), info_.consoleDefaultPalette) {}
+               UnansweredColours(info_), info_.consoleDefaultPalette),
+      blink_(options.blink) {}
 
 std::string TerminalSession::ColourCheck() {
   std::string check = palette_.SetWithReadBack(modes_, info_.insideTmux);
@@ -70,7 +71,7 @@ bool TerminalSession::NeedsNotice(const Screen& screen) const {
 void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen) {
   synchronizedOutput_ = capabilities.synchronizedOutput;
   keyboardFlagsPushed_ = capabilities.kittyKeyboard;
-  modes_ = ConsoleModes(info_.linuxConsole || !info_.alternateScreen, capabilities, options_);
+  modes_ = ConsoleModes(info_.linuxConsole, capabilities, options_);
   palette_.Register(modes_);
   palette_.Take(capabilities, modes_);
   if (answersEnded_) palette_.AnswersEnded(capabilities);
@@ -254,6 +255,8 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
   out.clear();
   if (NeedsNotice(screen) != tooSmall_) repaintPending_ = true;
   if (repaintPending_) Repaint(out, screen);
+  renderOptions_.blink =
+      blink_.Frame(screen, tooSmall_ ? 0 : std::min(kRows, info_.rows), terminal_.Now());
   // In a window too small for the screen the model goes on changing, and
   // is drawn in full once the window is large enough.
   if (!tooSmall_) cursor_.Drawn(Render(screen, display_, renderOptions_, out), modes_);
@@ -267,6 +270,9 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
 }
 
 void TerminalSession::HandBack(const Screen& screen) {
+  // Blinking text stays on view in its colours, and without SGR 5: xterm
+  // would hide it at the shell's next cursor sequence.
+  blink_.Stop();
   Present(screen, false);
   // A restored screen takes the last one off view: nothing to draw again.
   if (info_.outputIsTerminal && !tooSmall_ && !options_.restoreScreen) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,6 +46,8 @@ class TerminalSession {
   void AnswersEnded(const Capabilities& capabilities);
   // What the terminal shows is unknown: the next frame draws everything.
   void RequestRepaint() { repaintPending_ = true; }
+  // The next frame draws everything, and finds out whether the notice shows.
+  bool RepaintPending() const { return repaintPending_; }
   // Sends what changed since the last frame in one write.
   void Present(const Screen& screen, bool bell);
   // Mouse reports on or off, from the next frame on; never on a terminal
@@ -60,6 +64,11 @@ class TerminalSession {
   // The attributes requests sent since the last call, beyond the start-up
   // write's: the answers are not over before their replies came.
   int TakeAttributesAsked() { return std::exchange(attributesAsked_, 0); }
+  // When the next frame is due for the blink to go on; none while nothing
+  // blinks on view.
+  std::optional<std::chrono::steady_clock::time_point> NextBlink() const {
+    return blink_.NextToggle();
+  }
   // The window is too small for the screen, and a notice shows instead.
   bool ShowsNotice() const { return tooSmall_; }
 
@@ -87,6 +96,7 @@ class TerminalSession {
   bool repaintPending_ = false;
   bool tooSmall_ = false;
   TerminalPalette palette_;
+  BlinkTimer blink_;
   bool takenOver_ = false;
   bool answersEnded_ = false;
   int attributesAsked_ = 0;

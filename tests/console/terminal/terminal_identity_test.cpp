@@ -70,7 +70,7 @@ TEST(TerminalIdentity, TheEnvironmentDecidesTheFlagsTheTerminalDoesNotReport) {
   }
 }
 
-TEST(TerminalIdentity, EmacsTermTakesNoOscAndHasNoAlternateScreen) {
+TEST(TerminalIdentity, EmacsTermTakesNoOsc) {
   const struct {
     const char* term;
     bool emacs;
@@ -82,7 +82,6 @@ TEST(TerminalIdentity, EmacsTermTakesNoOscAndHasNoAlternateScreen) {
   for (const auto& c : cases) {
     const TerminalInfo info = IdentifyTerminal({.term = c.term}, {});
     EXPECT_EQ(info.takesOsc, !c.emacs) << c.term;
-    EXPECT_EQ(info.alternateScreen, !c.emacs) << c.term;
   }
 }
 

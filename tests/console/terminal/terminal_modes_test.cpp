@@ -228,15 +228,9 @@ TEST(TerminalSession, TheScreenComesBackAsItWasOnEveryEnd) {
   const struct {
     bool linuxConsole;
     std::string enter, leaveEnd;  // the first bytes of the take-over, the last of every end
-    bool alternateScreen = true;  // false: the terminal ignores it (Emacs's term)
   } cases[] = {
-      {false, "\x1b[?1049h", "\x1b[?1049l"},
-      {false,
-       "\x1b"
-       "7",
-       "\x1b[0m\x1b[25;1H\x1b[2K\x1b[1J\x1b"
-       "8",
-       false},
+      // Erased first, for a terminal that ignores the alternate screen.
+      {false, "\x1b[?1049h", "\x1b[0m\x1b[2J\x1b[H\x1b[?1049l"},
       // No alternate screen: what was drawn is erased, the cursor put back.
       {true,
        "\x1b"
@@ -248,7 +242,6 @@ TEST(TerminalSession, TheScreenComesBackAsItWasOnEveryEnd) {
     TerminalInfo info;
     info.outputIsTerminal = true;
     info.linuxConsole = c.linuxConsole;
-    info.alternateScreen = c.alternateScreen;
     SignalPathTerminal terminal(info);
     TerminalSession session(terminal, {.setPalette = true, .restoreScreen = true});
     Capabilities capabilities;
@@ -273,6 +266,44 @@ TEST(TerminalSession, TheScreenComesBackAsItWasOnEveryEnd) {
     const std::size_t before = out.size();
     session.HandBack(screen);
     EXPECT_EQ(out.substr(before), terminal.leave_) << c.linuxConsole;
+  }
+}
+
+// Every occurrence of `what` taken out of `bytes`.
+std::string Without(std::string bytes, std::string_view what) {
+  for (auto at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at)) {
+    bytes.erase(at, what.size());
+  }
+  return bytes;
+}
+
+TEST(TerminalSession, WhereTheAlternateScreenIsIgnoredNothingDrawnStays) {
+  for (const bool ignored : {false, true}) {
+    TerminalInfo info;
+    info.outputIsTerminal = true;
+    SignalPathTerminal terminal(info);
+    TerminalSession session(terminal, {.setPalette = true, .restoreScreen = true});
+    Screen screen;
+    session.TakeOver({}, screen);
+    screen.ClearScreen();
+    screen.SetColor(14, 1);
+    for (int row = 0; row < 3; ++row) screen.PutLine("drawn");
+    session.Present(screen, false);
+    session.HandBack(screen);
+    test_support::Emulator emulator;
+    emulator.Feed("shell$ \r\n");
+    std::string out = terminal.Output();
+    if (ignored) out = Without(Without(out, "\x1b[?1049h"), "\x1b[?1049l");
+    emulator.Feed(out);
+    for (int row = 1; row <= kRows; ++row) {
+      EXPECT_EQ(emulator.RowText(row).find("drawn"), std::string::npos) << ignored << row;
+    }
+    // Honoured, it brings back what the screen showed; ignored, the screen
+    // is left blank in the default colours.
+    EXPECT_EQ(emulator.RowText(1).starts_with("shell$"), !ignored);
+    EXPECT_EQ(emulator.At(2, 1).bg, -1) << ignored;
+    EXPECT_EQ(emulator.CursorRow(), ignored ? 1 : 2) << ignored;
+    EXPECT_EQ(emulator.CursorColumn(), 1) << ignored;
   }
 }
 
