@@ -114,7 +114,7 @@ std::optional<StartColours> SgrParameters(std::string_view text) {
 // prompt's \[ \].
 std::optional<StartColours> SgrSequenceText(std::string_view text) {
   if (StartsWith(text, "\\[") && text.ends_with("\\]")) text = text.substr(2, text.size() - 4);
-  std::array<std::string_view, kEscSpelledOut.size() + 1> escapes{kEsc};
+  std::array<std::string_view, kEscSpelledOut.size() + 1> escapes{kEscape};
   std::copy(kEscSpelledOut.begin(), kEscSpelledOut.end(), escapes.begin() + 1);
   for (const std::string_view escape : escapes) {
     if (StartsWith(text, escape)) {

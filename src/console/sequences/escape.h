@@ -9,7 +9,7 @@
 
 namespace colordemo {
 
-inline constexpr std::string_view kEsc = "\x1b";
+inline constexpr std::string_view kEscape = "\x1b";
 inline constexpr std::string_view kCsi = "\x1b[";  // control sequence
 inline constexpr std::string_view kOsc = "\x1b]";  // operating system command
 inline constexpr std::string_view kDcs = "\x1bP";  // device control string
