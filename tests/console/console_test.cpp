@@ -391,10 +391,11 @@ TEST(Colours, ThePcColoursShowWhereverThePaletteOrDirectColourDoes) {
   }
 }
 
-TerminalInfo Drawing(bool directColour, bool colours256) {
+TerminalInfo Drawing(bool directColour, bool colours256, bool indexes256 = true) {
   TerminalInfo info = Interactive();
   info.directColour = directColour;
   info.colours256 = colours256;
+  info.indexes256 = indexes256;
   return info;
 }
 
@@ -415,6 +416,8 @@ TEST(Colours, WhereNoPaletteQueryIsAnsweredTheColoursGoInAFormTheTerminalDraws) 
       // Answers, but not to one palette query (a multiplexer or an editor's
       // terminal in between drops the palette): the fixed 256 colours.
       {"neither", Drawing(false, false), "", "\x1b[0;38;5;124;48;5;19m"},
+      // The Windows console's cells: sixteen colours, no index beyond.
+      {"no 256-colour index", Drawing(false, false, false), "", "\x1b[0;31;44m"},
       // It answers: the read-back tells whether ours took.
       {"24-bit colour, the palette answered", Drawing(true, false), user, "\x1b[0;31;44m"},
       // GNU screen passes the queries on: the terminal outside answers with

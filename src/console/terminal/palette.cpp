@@ -200,7 +200,7 @@ bool TerminalPalette::AnswersEnded(const Capabilities& capabilities) {
   // cannot be taken to be set, and the 256-colour indexes, whose colours
   // are fixed, show in each such one measured. One that answers nothing at
   // all may draw no more than its sixteen.
-  if (Heard(capabilities) && !colours_.directColour) colours_.indexed256 = true;
+  if (Heard(capabilities) && !colours_.directColour && indexes256_) colours_.indexed256 = true;
   return colours_.directColour || colours_.indexed256;
 }
 

@@ -53,10 +53,13 @@ std::string LinuxPaletteSequence(const std::optional<std::array<std::uint8_t, 48
 class TerminalPalette {
  public:
   // `unanswered`: the colours where no palette query is answered;
-  // `consoleDefault`: the Linux console's default palette, where known.
+  // `consoleDefault`: the Linux console's default palette, where known;
+  // `indexes256`: the terminal draws the 256-colour indexes at all.
   TerminalPalette(bool linuxConsole, PaletteSetting setting, ColourStyle unanswered = {},
-                  std::optional<std::array<std::uint8_t, 48>> consoleDefault = {})
+                  std::optional<std::array<std::uint8_t, 48>> consoleDefault = {},
+                  bool indexes256 = true)
       : linuxConsole_(linuxConsole),
+        indexes256_(indexes256),
         setting_(setting),
         unanswered_(unanswered),
         colours_(setting == PaletteSetting::kIgnored ? unanswered : ColourStyle{}),
@@ -94,6 +97,7 @@ class TerminalPalette {
 
  private:
   bool linuxConsole_;
+  bool indexes256_;
   PaletteSetting setting_;
   bool sent_ = false;
   ReportedColours users_;

@@ -36,6 +36,9 @@ struct TerminalInfo {
   // screen).
   bool directColour = false;
   bool colours256 = false;
+  // Draws the 256-colour indexes at all (the Windows console's cells have
+  // sixteen colours).
+  bool indexes256 = true;
   // Inside tmux, which answers palette queries without the entry number.
   bool insideTmux = false;
   // Takes OSC sequences; in Emacs's term one swallows the text after it.

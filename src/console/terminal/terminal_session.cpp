@@ -49,7 +49,7 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
                : info_.colours256                     ? PaletteSetting::kIgnored  // GNU screen
                : info_.answersOnceAllRead             ? PaletteSetting::kOnceAnswered
                                                       : PaletteSetting::kWithQueries,
-               UnansweredColours(info_), info_.consoleDefaultPalette),
+               UnansweredColours(info_), info_.consoleDefaultPalette, info_.indexes256),
       blink_(options.blink) {}
 
 std::string TerminalSession::ColourCheck() {
