@@ -202,6 +202,22 @@ def Dvtm(home, command):
             {"REALTERM_NOT_ASKED": "cursor_shape", "REALTERM_PROBE_WAIT": "0.5"})
 
 
+def EmacsTerm(home, command):
+    # ansi-term runs a program without arguments: a script starts the
+    # command. Its window is a column narrower than Emacs's; no mode line,
+    # and the echo area, kept empty, takes a 26th row.
+    script = os.path.join(home, "ansi-term.sh")
+    with open(script, "w") as out:
+        out.write("#!/bin/sh\nexec " + Quoted(command) + "\n")
+    os.chmod(script, 0o755)
+    lisp = (f'(progn (menu-bar-mode -1) (setq-default mode-line-format nil) (ansi-term "{script}")'
+            ' (delete-other-windows) (message ""))')
+    # An OSC there swallows the text after it: wrapper.sh and the probe send none.
+    return (["emacs", "-nw", "-Q", "--eval", lisp], (81, 26),
+            {"HOME": home, "REALTERM_NO_OSC": "1",
+             "REALTERM_NOT_ASKED": "palette,foreground,background,cursor_colour"})
+
+
 def DbusSession(script, env):
     """A shell script run in a D-Bus session of its own, as a desktop would
     give the terminal (its server and its settings store are D-Bus services)."""
@@ -312,12 +328,14 @@ class Terminal:
     runs under weston, whether a click is checked in it (with --mouse),
     whether the PC colours can only be the nearest fixed 256-colour ones, and
     whether its window is fitted to 80 x 25 from outside (no size option),
-    and whether the window has a toolbar above the cells (none can be hidden)."""
+    whether the window has a toolbar above the cells (none can be hidden),
+    and whether a run without --terminal tests it (in_run)."""
 
     def __init__(self, start, package, wayland=False, mouse=False, fit=False, toolbar=False,
-                 colours256=False):
+                 colours256=False, in_run=True):
         self.start, self.package, self.wayland, self.mouse = start, package, wayland, mouse
         self.fit, self.toolbar, self.colours256 = fit, toolbar, colours256
+        self.in_run = in_run
 
 
 TERMINALS = {
@@ -347,4 +365,9 @@ TERMINALS = {
     "vim": Terminal(Multiplexed(Vim, "xterm-256color"), "vim", colours256=True),
     "neovim": Terminal(Multiplexed(Neovim, "xterm-256color"), "neovim", colours256=True),
     "dvtm": Terminal(Multiplexed(Dvtm, "xterm-256color"), "dvtm", colours256=True),
+    # No palette to set and no 256-colour index: its own sixteen colours, so
+    # the colour checks fail there. Tested only when named (--terminal
+    # emacs): its blinking sample shows inked in every screenshot, which is
+    # not explained yet.
+    "emacs": Terminal(Multiplexed(EmacsTerm, "xterm-256color"), "emacs-nox", in_run=False),
 }
