@@ -63,14 +63,12 @@ class Console {
 
  private:
   void AskTerminal();
+  void DropWaitingAnswers();
   // Takes replies until the attributes reply ends them, or `deadline`.
   void AwaitAttributes(std::chrono::steady_clock::time_point deadline);
   // Takes the replies read into what the terminal said, and on to the
   // session.
   void TakeAnswers();
-  // The session asked the terminal more after the start-up write: the
-  // answers go on until those attributes replies come too.
-  void AwaitLateAttributes();
   // Reads at most `most` bytes (default: what the queue has room for).
   void ReadInput(std::optional<std::size_t> most = std::nullopt);
   void WaitForInput();

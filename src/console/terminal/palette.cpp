@@ -152,9 +152,7 @@ std::string TerminalPalette::NotTheLinuxConsole(TerminalModes& modes) {
   if (setting_ != PaletteSetting::kWithQueries) return {};
   sent_ = true;
   Register(modes);
-  std::string out;
-  AppendPaletteQueries(out, false);
-  out += PaletteSequence();
+  std::string out = PaletteSequence();
   AppendPaletteQueries(out, false);
   out += kPrimaryAttributesQuery;
   return out;

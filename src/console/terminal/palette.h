@@ -91,8 +91,9 @@ class TerminalPalette {
   // How the PC colours are drawn.
   ColourStyle Colours() const { return colours_; }
   // The terminal that TERM named the Linux console answered as an emulator
-  // does: the user's colours asked, ours set and read back, and an
-  // attributes request, in one write (nothing where ours are not to be set).
+  // does: ours set and read back, and an attributes request, in one write
+  // (nothing where ours are not to be set). The user's colours were not
+  // asked there: each entry is reset at the end.
   std::string NotTheLinuxConsole(TerminalModes& modes);
 
  private:

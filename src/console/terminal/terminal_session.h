@@ -44,6 +44,14 @@ class TerminalSession {
   // terminal that answered no palette query gets the colours it is known to
   // draw, everything drawn again.
   void AnswersEnded(const Capabilities& capabilities);
+  // The attributes requests the session has sent since the last call (with
+  // ours, where they wait for the first answers): their answers are
+  // awaited as the start-up queries' are.
+  int TakeAttributesRequests() { return std::exchange(attributesRequests_, 0); }
+  bool TakenOver() const { return takenOver_; }
+  // The end has begun: answers still coming are taken into what is given
+  // back, but nothing more is set or asked.
+  void BeginHandBack() { handingBack_ = true; }
   // What the terminal shows is unknown: the next frame draws everything.
   void RequestRepaint() { repaintPending_ = true; }
   // The next frame draws everything, and finds out whether the notice shows.
@@ -61,9 +69,6 @@ class TerminalSession {
   // prompt comes on a row of its own below it. With the screen restored,
   // what it showed before comes back instead, the cursor where it was.
   void HandBack(const Screen& screen);
-  // The attributes requests sent since the last call, beyond the start-up
-  // write's: the answers are not over before their replies came.
-  int TakeAttributesAsked() { return std::exchange(attributesAsked_, 0); }
   // When the next frame is due for the blink to go on; none while nothing
   // blinks on view.
   std::optional<std::chrono::steady_clock::time_point> NextBlink() const {
@@ -99,7 +104,8 @@ class TerminalSession {
   BlinkTimer blink_;
   bool takenOver_ = false;
   bool answersEnded_ = false;
-  int attributesAsked_ = 0;
+  bool handingBack_ = false;
+  int attributesRequests_ = 0;
   bool keyboardFlagsPushed_ = false;
   bool synchronizedOutput_ = false;
   bool cursorReported_ = false;
