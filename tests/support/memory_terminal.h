@@ -89,6 +89,10 @@ class MemoryTerminal : public Terminal {
     return n;
   }
   int Writes() const { return writes_; }
+  // What a signal would write to show hidden blinking text again, and how
+  // much of it the terminal takes.
+  const std::string& Reveal() const { return reveal_; }
+  void HoldRevealUpTo(std::size_t bytes) { revealCapacity_ = bytes; }
   bool Restored() const { return restored_; }
 
   TerminalInfo Info() const override { return info_; }
@@ -105,6 +109,11 @@ class MemoryTerminal : public Terminal {
   std::chrono::steady_clock::time_point Now() const override { return now_; }
   // No signals reach an in-memory terminal: the console hands it back itself.
   void SetModeSequences(std::string_view, std::string_view) override {}
+  bool SetRevealSequence(std::string_view bytes) override {
+    bool fits = bytes.size() <= revealCapacity_;
+    reveal_ = fits ? bytes : std::string_view();
+    return fits;
+  }
   void RestoreModes() override { restored_ = true; }
 
  private:
@@ -136,6 +145,8 @@ class MemoryTerminal : public Terminal {
   std::chrono::milliseconds answerDelay_{0};
   int writes_ = 0;
   bool restored_ = false;
+  std::string reveal_;
+  std::size_t revealCapacity_ = 8192;
   std::int64_t outputRate_ = 0;  // 0: takes everything at once
   std::int64_t backlog_ = 0;     // as of backlogSince_
   std::chrono::steady_clock::time_point backlogSince_{};
