@@ -17,8 +17,17 @@ endif()
 
 if(COLORDEMO_PROGRAM)
   install(TARGETS colordemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-  colordemo_install_gzipped(${PROJECT_SOURCE_DIR}/docs/colordemo.1 colordemo.1.gz
-                            ${CMAKE_INSTALL_MANDIR}/man1 runtime)
+  if(WIN32)
+    # Windows has no man: the manual as plain text (no overstrikes) beside the
+    # program, formatted by the install as the gzipped page is.
+    set(manual ${PROJECT_BINARY_DIR}/colordemo.txt)
+    install(CODE "execute_process(COMMAND groff -man -Tascii -P-cbou [[${PROJECT_SOURCE_DIR}/docs/colordemo.1]]
+                OUTPUT_FILE [[${manual}]] COMMAND_ERROR_IS_FATAL ANY)" COMPONENT runtime)
+    install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  else()
+    colordemo_install_gzipped(${PROJECT_SOURCE_DIR}/docs/colordemo.1 colordemo.1.gz
+                              ${CMAKE_INSTALL_MANDIR}/man1 runtime)
+  endif()
 endif()
 
 # Shared, the versioned libraries are the program's too (runtime: in the

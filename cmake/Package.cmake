@@ -1,3 +1,8 @@
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/PackageWindows.cmake)
+  return()
+endif()
+
 # The Debian package of the program: `cpack -G DEB` in the build folder.
 # Debian wants the copyright and the changelog beside the program.
 colordemo_install_gzipped(${PROJECT_SOURCE_DIR}/CHANGELOG changelog.gz ${CMAKE_INSTALL_DOCDIR}

@@ -11,7 +11,7 @@ set(COLORDEMO_PUBLIC_HEADERS
   console/console.h
   console/console_types.h
   console/input/mouse.h
-  console/platform/posix_terminal.h
+  console/platform/${COLORDEMO_PLATFORM_TERMINAL_HEADER}
   console/screen/fatal_error.h
   console/screen/requires_cxx20.h
   console/sequences/colours.h

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/input/mouse.h"
+#include "console/render/blink.h"           // BlinkStyle
 #include "console/screen/requires_cxx20.h"  // first: says so below C++20
-#include "console/render/blink.h"  // BlinkStyle
 
 namespace colordemo {
 

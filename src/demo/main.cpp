@@ -9,6 +9,7 @@
 #include "console/console_state.h"
 #include "console/terminal/open_terminal.h"
 #include "console/terminal/standard_output.h"
+#include "console/terminal/terminal_name.h"
 #include "demo/color_demo.h"
 #include "demo/command_line.h"
 #include "demo/exit_status.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
       break;
   }
   // Output to a file or a pipe needs no cursor; a terminal does.
-  if (StandardOutputIsTerminal()) {
+  if (StandardOutputIsTerminal() && TerminalNamedByTerm()) {
     if (auto problem = TerminalProblem(std::getenv("TERM"))) {
       std::fprintf(stderr, "colordemo: %s\n", problem->c_str());
       return 1;

@@ -8,6 +8,7 @@
 
 #include "console/terminal/command_output.h"
 #include "console/terminal/standard_output.h"
+#include "console/terminal/terminal_name.h"
 #include "demo/exit_status.h"
 #include "demo/pick_output.h"
 #include "demo/terminal_check.h"
@@ -35,7 +36,7 @@ int RunPickCommand(const PickCommand& command) {
     std::fprintf(stderr, "colordemo: cannot write the choice: %s\n", problem->c_str());
     return kOutputFailedStatus;
   }
-  if (auto problem = TerminalProblem(std::getenv("TERM"))) {
+  if (auto problem = TerminalNamedByTerm() ? TerminalProblem(std::getenv("TERM")) : std::nullopt) {
     std::fprintf(stderr, "colordemo: %s\n", problem->c_str());
     return 1;
   }

@@ -1,11 +1,13 @@
 #include "demo/start_colour.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <string>
 #include <vector>
 
+#include "console/sequences/escape.h"
 #include "demo/pick_output.h"
 
 namespace colordemo {
@@ -108,11 +110,13 @@ std::optional<StartColours> SgrParameters(std::string_view text) {
   return Checked(fg, bg);
 }
 
-// The sequence itself, as printf reads it (\033, \e, \x1b) or inside a bash
+// The sequence itself, as printf reads it (\033, \e and the like) or inside a bash
 // prompt's \[ \].
 std::optional<StartColours> SgrSequenceText(std::string_view text) {
   if (StartsWith(text, "\\[") && text.ends_with("\\]")) text = text.substr(2, text.size() - 4);
-  for (const std::string_view escape : {"\x1b", "\\033", "\\e", "\\x1b", "\\E"}) {
+  std::array<std::string_view, kEscSpelledOut.size() + 1> escapes{kEscape};
+  std::copy(kEscSpelledOut.begin(), kEscSpelledOut.end(), escapes.begin() + 1);
+  for (const std::string_view escape : escapes) {
     if (StartsWith(text, escape)) {
       text.remove_prefix(escape.size());
       if (!StartsWith(text, "[") || !text.ends_with("m")) return std::nullopt;

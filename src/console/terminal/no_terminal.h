@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 #include "console/screen/requires_cxx20.h"  // first: says so below C++20
 
@@ -14,6 +15,8 @@ namespace colordemo {
 class NoTerminal : public std::runtime_error {
  public:
   explicit NoTerminal(int error);
+  // Where the terminal is not /dev/tty: the whole message and the system's code.
+  NoTerminal(const std::string& what, int error) : std::runtime_error(what), error_(error) {}
   int Error() const { return error_; }
 
  private:
