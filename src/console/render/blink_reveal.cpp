@@ -35,20 +35,26 @@ void AppendShownBlinking(const Screen& screen, const RenderOptions& options, std
 }
 
 bool BlinkReveal::Update(const Screen& screen, const RenderOptions& options) {
-  bool same = known_ && utf8_ == options.utf8 && linuxConsole_ == options.linuxConsole &&
-              rows_ == options.terminalRows && colours_ == options.colours;
-  for (int r = 1; same && r <= kRows; ++r) {
-    same = versions_[static_cast<std::size_t>(r - 1)] == screen.Changes().RowVersion(r);
+  bool rebuild = !known_ || utf8_ != options.utf8 || linuxConsole_ != options.linuxConsole ||
+                 rows_ != options.terminalRows || colours_ != options.colours;
+  // Only a row that holds blinking text, or held it, changes the bytes:
+  // typing on the other rows builds nothing.
+  for (int r = 1; r <= kRows; ++r) {
+    auto slot = static_cast<std::size_t>(r - 1);
+    std::uint32_t version = screen.Changes().RowVersion(r);
+    if (known_ && versions_[slot] == version) continue;
+    versions_[slot] = version;
+    const auto row = screen.Row(r);
+    bool blinks = std::any_of(row.begin(), row.end(), [](const Cell& cell) { return cell.blink; });
+    rebuild = rebuild || blinks || rowBlinks_[slot];
+    rowBlinks_[slot] = blinks;
   }
-  if (same) return false;
+  if (!rebuild) return false;
   known_ = true;
   utf8_ = options.utf8;
   linuxConsole_ = options.linuxConsole;
   rows_ = options.terminalRows;
   colours_ = options.colours;
-  for (int r = 1; r <= kRows; ++r) {
-    versions_[static_cast<std::size_t>(r - 1)] = screen.Changes().RowVersion(r);
-  }
   bytes_.clear();
   AppendShownBlinking(screen, options, bytes_);
   return true;

@@ -17,8 +17,8 @@ namespace colordemo {
 // when they go out, then the colours reset.
 void AppendShownBlinking(const Screen& screen, const RenderOptions& options, std::string& out);
 
-// Those bytes, built again only once a row on view changed or the frames
-// draw differently: mostly once per hidden half second.
+// Those bytes, built again only once a row with blinking text changed or
+// the frames draw differently: mostly once per hidden half second.
 class BlinkReveal {
  public:
   // Whether the bytes were built again.
@@ -35,6 +35,7 @@ class BlinkReveal {
   int rows_ = 0;
   ColourStyle colours_;
   std::array<std::uint32_t, kRows> versions_{};
+  std::array<bool, kRows> rowBlinks_{};
 };
 
 }  // namespace colordemo
