@@ -54,6 +54,7 @@ Console::Console(Terminal& terminal, const ConsoleOptions& options)
       input_(DecodeOptionsFor(session_.Info())) {
   if (session_.Info().Interactive()) AskTerminal();
   session_.TakeOver(capabilities_, screen_);
+  TakeAnswers();  // what the take-over asked, and the answers' end if all are in
 }
 
 Console::~Console() {
@@ -66,12 +67,15 @@ Console::~Console() {
 
 void Console::AskTerminal() {
   // Our colours and their read-back go in the same write, after the queries
-  // for the user's: the palette tells the reports apart.
+  // for the user's: an attributes request between tells the reports apart.
   const TerminalInfo& info = session_.Info();
   bool paired = info.insideTmux && !info.linuxConsole;
-  std::string queries = StartUpQueries(info.linuxConsole, session_.ColourCheck(), paired);
+  std::string check = session_.ColourCheck();
+  std::string queries = StartUpQueries(info.linuxConsole, check, paired);
   capabilities_.paletteQueriesPaired = paired;
   capabilities_.attributesAsked = AttributesRequests(queries);
+  if (!check.empty()) capabilities_.readBackAfter = ReadBackAfter(queries, check);
+  DropWaitingAnswers();
   terminal_.Write(queries);
   askedAt_ = terminal_.Now();
   awaitingAnswers_ = true;
@@ -79,6 +83,17 @@ void Console::AskTerminal() {
   // Answers already there are taken; none is waited for: each takes effect
   // when it comes.
   ReadInput();
+}
+
+void Console::DropWaitingAnswers() {
+  // What is in the input before anything is asked answers none of it: an
+  // earlier program's late answers, which would be taken for ours (inside
+  // tmux, shifting every colour to the wrong entry). Keys typed ahead stay.
+  readBuffer_.clear();
+  ReadStatus status = terminal_.Read(readBuffer_, input_.Room());
+  input_.Feed(readBuffer_, terminal_.Now());
+  if (status == ReadStatus::kClosed) input_.EndOfInput();
+  input_.TakeReplies();
 }
 
 void Console::AwaitAttributes(std::chrono::steady_clock::time_point deadline) {
@@ -108,8 +123,19 @@ void Console::TakeAnswers() {
   std::vector<Keystroke> replies = input_.TakeReplies();
   for (const Keystroke& reply : replies) TakeReply(capabilities_, reply.reply);
   if (!replies.empty()) session_.TakeAnswers(capabilities_);
-  if (awaitingAnswers_ && (capabilities_.answered || terminal_.Now() >= askedAt_ + kAnswerWindow)) {
+  if (int asked = session_.TakeAttributesRequests(); asked > 0) {
+    // Ours and their read-back, sent once the first answers were in: their
+    // answers are awaited within the same limits as the first.
+    capabilities_.readBackAfter = capabilities_.attributesAsked;
+    capabilities_.attributesAsked += asked;
+    capabilities_.answered = false;
+    askedAt_ = terminal_.Now();
+    awaitingAnswers_ = true;
+  }
+  if (awaitingAnswers_ && session_.TakenOver() &&
+      (capabilities_.answered || terminal_.Now() >= askedAt_ + kAnswerWindow)) {
     awaitingAnswers_ = false;
+    capabilities_.answersEnded = true;
     input_.ExpectReplies(false);
     session_.AnswersEnded(capabilities_);
   }
@@ -308,6 +334,7 @@ void Console::ReportFatalError(const FatalError& error) {
 void Console::HandBack() {
   if (handedBack_) return;
   handedBack_ = true;
+  session_.BeginHandBack();
   screen_.cursorVisible = false;
   Flush();
   // Answers still on their way would land in the shell's input: they are

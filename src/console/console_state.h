@@ -63,6 +63,7 @@ class Console {
 
  private:
   void AskTerminal();
+  void DropWaitingAnswers();
   // Takes replies until the attributes reply ends them, or `deadline`.
   void AwaitAttributes(std::chrono::steady_clock::time_point deadline);
   // Takes the replies read into what the terminal said, and on to the

@@ -259,15 +259,13 @@ std::string_view UsageText() {
        colordemo pick [OPTION]...
        colordemo --help | --version
 
-Without 'pick', the colour chooser demonstration runs on this terminal.
-A click on a colour moves the frame there, a click on the framed one
-selects it, and the wheel moves the background; --no-mouse leaves the
-mouse to the terminal (for selecting text).
+Without 'pick', the colour chooser demonstration runs on this terminal: a
+click frames a colour, a click on the framed one selects it, the wheel moves
+the background (--no-mouse leaves the mouse to the terminal, to select text).
 
 'colordemo pick' runs the chooser alone on the controlling terminal and
 prints the choice on standard output, so that $(colordemo pick) works.
-  --fg COLOUR        starting foreground, 0-15 (default 7), a name as json
-                     gives it (light grey, light-grey) or #rrggbb
+  --fg COLOUR        starting foreground, 0-15 (7), a json name or #rrggbb
   --bg COLOUR        starting background, 0-7 (default 0), the same way
   --start TEXT       start at what pick printed before, in any format
   --title TEXT       the title on the first row, shown as given
@@ -279,14 +277,10 @@ prints the choice on standard output, so that $(colordemo pick) works.
   --format FORMAT    plain, shell and json give PC colour numbers (1 is blue),
                      ansi, tmux, git and fish the ANSI ones (1 is red):
                      plain: "fg bg attr" (fg 16-31 when blinking; the default)
-                     shell: FG=... BG=... ATTR=... BLINK=0|1 FG_ANSI=...
-                            BG_ANSI=..., for eval
-                     sgr:   the escape sequence that sets the colours (blink
-                            is 5); to a terminal, written out as \033[...m
-                     sgr-params: what stands inside it, 0;93;44, for
-                            LS_COLORS and GREP_COLORS
-                     json:  numbers, ANSI numbers, names, RGB values and
-                            contrast ratio
+                     shell: FG=.. BG=.. ATTR=.. BLINK=0|1 FG_ANSI=.. BG_ANSI=..
+                     sgr:   the sequence (blink is 5), to a terminal \033[...m
+                     sgr-params: inside it, 0;93;44, for LS_COLORS
+                     json:  numbers, ANSI numbers, names, RGB and contrast
                      ansi:  "fg bg" for tput setaf and setab (without blink)
                      hex:   "#rrggbb #rrggbb" (without blink)
                      tmux:  a style: fg=colour11,bg=colour4 (,blink)
@@ -294,12 +288,10 @@ prints the choice on standard output, so that $(colordemo pick) works.
                      fish:  set_color's words: bryellow --background=blue
                      ps1:   the sgr sequence as \[\033[...m\] for a bash prompt
                      a text with {name}s, json's fields: '{fg_ansi};{bg_ansi}'
-  --copy             also put the output on the clipboard (OSC 52; inside
-                     tmux only with 'set -s set-clipboard on')
+  --copy             also put the output on the clipboard (OSC 52)
   --no-mouse         do not use the mouse
-  --palette PALETTE  pc: the PC's sixteen colours (the default)
-                     terminal: the terminal's own colours, as its theme
-                     shows them; none are set
+  --palette PALETTE  pc: the PC's sixteen colours (the default); terminal:
+                     the terminal's own, as its theme shows them (none set)
   --inline           draw over the screen as it is and leave the chooser on
                      view; by default the screen comes back as it was
   --blink-style STYLE  (the demo's too) console: the program blinks the text
@@ -310,10 +302,9 @@ Ctrl+C cancels: nothing is printed.
   -h, --help         show this help and exit
   --version          show the version and exit
 
-Exit status: 0 after a choice or for --help and --version; 1 when there is
-no terminal to draw on, or its input ended before a choice; 2 for a wrong
-command line; 3 when standard output could not take the choice, the help or
-the version (closed, or a full disk); 130 when pick was cancelled with Ctrl+C.
+Exit status: 0 after a choice, --help or --version; 1 with no terminal to
+draw on, or its input ended before a choice; 2 for a wrong command line; 3 when
+standard output could not take it (closed, full); 130 when pick was cancelled.
 )";
 }
 

@@ -522,7 +522,7 @@ TEST(Colours, TheUsersColoursAreSetOnceAndComeBackExactlyAtTheEnd) {
   // Set once, in the start-up write, after the user's are asked.
   EXPECT_EQ(count("\x1b]4;1;rgb:aa/00/00\a"), 1u);
   EXPECT_LT(out.find("\x1b]4;1;?\a"), out.find("\x1b]4;1;rgb:aa/00/00\a"));
-  EXPECT_LT(out.find("\x1b]4;1;rgb:aa/00/00\a"), out.find("\x1b[c"));
+  EXPECT_LT(out.find("\x1b]4;1;rgb:aa/00/00\a"), out.rfind("\x1b[c"));
   run.terminal.TypeWhenIdle("\r");
   Locate(4, 1);
   AskLine("");  // the cursor shows: its colour is set
@@ -726,6 +726,140 @@ TEST(SlowLink, APaletteThatDidNotTakeSwitchesTo24BitWithOneRepaint) {
   EXPECT_EQ(run.Frame(), "");
   PutText("x");
   EXPECT_NE(run.Frame().find("38;2;170;0;0;48;2;0;0;170m"), std::string::npos);
+}
+
+// Where ours go out once the first answers are in, their read-back is asked
+// as the start-up queries were: the end waits for its answers as for
+// theirs, and once the end has begun nothing more is set or asked.
+TEST(Colours, ATerminalThatAnswersOnceAllIsReadLeavesNoAnswerToTheShell) {
+  using std::chrono::milliseconds;
+  const std::string user = RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee");
+  const std::string ours = RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa");
+  const struct {
+    const char* run;
+    std::string first;  // the answers to the start-up queries
+    milliseconds delay;
+    bool enterFirst;  // Enter comes ahead of every answer
+    bool oursSet;     // before the end began: then given back
+  } cases[] = {
+      {"Enter with the first answers", user + "\r", milliseconds{20}, false, true},
+      {"Enter before the first answers", user, milliseconds{100}, true, false},
+  };
+  for (const auto& c : cases) {
+    TerminalInfo info = Interactive();
+    info.answersOnceAllRead = true;
+    MemoryTerminal terminal(info);
+    if (c.enterFirst) terminal.Type("\r");
+    terminal.AnswerQueries(1, 1, c.first, ours);
+    terminal.AnswerAfter(c.delay);
+    Console console(terminal);
+    ConsoleInstallation installation(console);
+    EXPECT_EQ(AskLine(""), "") << c.run;
+    std::size_t before = terminal.Output().size();
+    console.HandBack();
+    std::string tail = terminal.Output().substr(before);
+    EXPECT_EQ(terminal.Unread(), 0u) << c.run;  // nothing left for the shell to read
+    EXPECT_EQ(tail.find("\x1b]4;1;rgb:aa/00/00\a"), std::string::npos) << c.run;
+    EXPECT_EQ(tail.find(";?"), std::string::npos) << c.run;
+    if (c.oursSet) {
+      EXPECT_TRUE(GivesBack(tail, 1, "#cdcd00000000")) << c.run;
+    } else {
+      EXPECT_EQ(tail.find("\x1b]"), std::string::npos) << c.run << testing::PrintToString(tail);
+    }
+  }
+}
+
+// The cursor report came with the first answers: Shift+F3, which has its
+// form, is a key again however long the read-back is awaited.
+TEST(Colours, AReadBackAwaitedLaterLeavesShiftF3AKey) {
+  TerminalInfo info = Interactive();
+  info.answersOnceAllRead = true;
+  MemoryTerminal terminal(info);
+  terminal.AnswerQueries(1, 1, RedAndBlue("rgb:cdcd/0000/0000", "rgb:0000/0000/eeee"),
+                         RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa"));
+  terminal.TypeWhenIdle("\x1b[1;2R");
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  std::string key;
+  while (key.empty()) {
+    key = PollKey();
+    if (key.empty()) IdleUntilInput();
+  }
+  EXPECT_EQ(key, Ext(86));
+}
+
+TEST(Colours, AnAttributesReplyAfterTheAnswersEndedAsksNothing) {
+  TerminalInfo info = Interactive();
+  info.answersOnceAllRead = true;
+  MemoryTerminal terminal(info);
+  terminal.TypeAfter(std::chrono::milliseconds{700}, "\x1b[?c");
+  terminal.TypeAfter(std::chrono::milliseconds{10}, "k");
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  std::size_t started = terminal.Output().size();
+  WaitAnyKey();
+  console.HandBack();
+  std::string after = terminal.Output().substr(started);
+  EXPECT_EQ(after.find(";?"), std::string::npos) << testing::PrintToString(after);
+  EXPECT_EQ(after.find("\x1b[c"), std::string::npos) << testing::PrintToString(after);
+}
+
+// A colour report that comes once the answers are over is someone else's:
+// pasted, or another program's late answer. It is swallowed, not typed,
+// and the entry is given back as if it had not come.
+TEST(Colours, AColourReportAfterTheAnswersEndedIsNotTheUsers) {
+  using std::chrono::milliseconds;
+  for (milliseconds after : {milliseconds{100}, milliseconds{600}, milliseconds{3000}}) {
+    OwnConsole run(Interactive(), "");
+    run.terminal.TypeAfter(after, "\x1b]4;1;rgb:ffff/ffff/ffff\a");
+    run.terminal.TypeAfter(milliseconds{10}, "k\r");
+    EXPECT_EQ(AskLine(""), "k") << after.count();
+    std::string tail = run.HandBack();
+    EXPECT_TRUE(GivesBack(tail, 1, std::nullopt)) << after.count();
+    EXPECT_EQ(tail.find("#ffffffffffff"), std::string::npos) << after.count();
+  }
+}
+
+// A terminal or link that sends every answer twice: the second of a
+// report is no read-back, which answers only its own query.
+TEST(Colours, AnswersSentTwiceKeepOursWhereTheyTook) {
+  const std::string u1 = "\x1b]4;1;rgb:cdcd/0000/0000\a", u4 = "\x1b]4;4;rgb:0000/0000/eeee\a";
+  const std::string o1 = "\x1b]4;1;rgb:aaaa/0000/0000\a", o4 = "\x1b]4;4;rgb:0000/0000/aaaa\a";
+  MemoryTerminal terminal(Interactive());
+  terminal.AnswerQueries(1, 1, u1 + u1 + u4 + u4, o1 + o1 + o4 + o4);
+  terminal.AnswerEachTwice();
+  terminal.AnswerAfter(std::chrono::milliseconds{30});
+  terminal.TypeAfter(std::chrono::milliseconds{100}, "k");
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  SetColor(4, 1);
+  PutText("x");
+  WaitAnyKey();
+  std::size_t before = terminal.Output().size();
+  console.HandBack();
+  EXPECT_EQ(terminal.Output().find("38;2"), std::string::npos);  // never redrawn in 24-bit
+  std::string tail = terminal.Output().substr(before);
+  EXPECT_TRUE(GivesBack(tail, 1, "#cdcd00000000"));
+  EXPECT_TRUE(GivesBack(tail, 4, "#00000000eeee"));
+}
+
+// What waits in the input before the start-up queries go out (an earlier
+// program's late answer) answers none of them: inside tmux it would pair
+// every colour report with the wrong entry.
+TEST(Colours, InsideTmuxAnAttributesReplyWaitingAtTheStartIsNoAnswer) {
+  TerminalInfo info = Drawing(true, false);
+  info.insideTmux = true;
+  MemoryTerminal terminal(info);
+  terminal.Type("\x1b[?1;2c");
+  terminal.AnswerLikeTmux(1, 1, {{0, "rgb:0101/0202/0303"}, {1, "rgb:1212/3434/5656"}});
+  Console console(terminal);
+  ConsoleInstallation installation(console);
+  std::size_t before = terminal.Output().size();
+  console.HandBack();
+  std::string tail = terminal.Output().substr(before);
+  EXPECT_TRUE(GivesBack(tail, 0, "#010102020303"));
+  EXPECT_TRUE(GivesBack(tail, 1, "#121234345656"));
+  EXPECT_TRUE(GivesBack(tail, 2, std::nullopt));
 }
 
 TEST_F(InteractiveConsoleTest, WhileTypingTheCursorShowsInTheTextColourAndGoesBackAsFound) {

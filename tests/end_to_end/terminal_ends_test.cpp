@@ -133,6 +133,51 @@ TEST_P(StalledOutput, ASignalStillEndsTheProgramWithTheModesRestored) {
 INSTANTIATE_TEST_SUITE_P(Each, StalledOutput, ::testing::Values(SIGTERM, SIGHUP, SIGUSR1),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
+// Ctrl+C and an interrupt end the chooser as a signal that ends the program
+// does, however the terminal takes output: within the same budget.
+TEST_F(TerminalEnds, AnInterruptEndsPickWhileTheTerminalDoesNotRead) {
+  const struct {
+    const char* how;
+    bool inlineDraw;
+    bool typed;  // Ctrl+C typed, else SIGINT
+  } cases[] = {
+      {"SIGINT", false, false},
+      {"Ctrl+C", false, true},
+      {"SIGINT, inline", true, false},
+      {"Ctrl+C, inline", true, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {COLORDEMO_BINARY, "pick"};
+    if (c.inlineDraw) argv.push_back("--inline");
+    Launch(argv);
+    ASSERT_TRUE(session->WaitFor(kChooserReady)) << c.how;
+    session->Settle();
+    session->StopOutput();
+    std::string keys;
+    for (int i = 0; i < 500; ++i) keys += i % 2 ? "\x1b[C" : "\x1b[B";
+    session->Send(keys);
+    // The program reads the burst while its frames wait.
+    auto deadline = Clock::now() + milliseconds(10000);
+    while (session->InputQueued() > 0 && Clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    ASSERT_EQ(session->InputQueued(), 0u) << c.how;
+    if (c.typed) {
+      session->Send("\x03");
+    } else {
+      session->Signal(SIGINT);
+    }
+    auto status = session->WaitExit(milliseconds(5000));
+    bool modesBack = SameModes(session->Modes(), before);
+    session->StartOutput();
+    ASSERT_TRUE(status.has_value()) << c.how << ": still running while the output is stopped";
+    EXPECT_TRUE(status->exited) << c.how;
+    EXPECT_EQ(status->code, 130) << c.how;
+    EXPECT_TRUE(modesBack) << c.how;
+    session.reset();
+  }
+}
+
 TEST_F(TerminalEnds, ASuspendWhileTheOutputIsStoppedStillStopsWithTheModesRestored) {
   session.emplace(std::vector<std::string>{COLORDEMO_BINARY}, 25, 80, /*asJob=*/true);
   before = session->ModesAtStart();

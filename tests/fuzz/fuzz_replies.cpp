@@ -1,12 +1,15 @@
 // Fuzz target: whatever a terminal answers to the start-up queries, at
 // start-up, to the colour check or late while the program waits for keys,
-// the program asks nothing more once it has started (a query sent as it
-// runs or ends would have its answer typed into the shell), and it ends
-// with the terminal handed back.
+// the program asks nothing more once it has started but what it then
+// waits for (a query sent as it runs or ends would have its answer typed
+// into the shell), and it ends with the terminal handed back.
 //
-// Input: the cursor's row and column, a byte of flags (1: the Linux
-// console), then the replies to the start-up queries, those to the colour
-// check and late ones, separated by 0xFF bytes.
+// Input: the cursor's row and column, a byte of flags (the terminal the
+// environment names, see Environment, and how it answers: 64 every answer
+// twice, 128 over a slow link), then the replies to the start-up queries,
+// those to the colour check and late ones, separated by 0xFF bytes.
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +18,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/sequences/queries.h"
+#include "console/terminal/palette.h"
+#include "console/terminal/terminal_identity.h"
 #include "support/memory_terminal.h"
 
 using namespace colordemo;
@@ -66,17 +72,32 @@ bool AsksSomething(std::string_view out) {
   return false;
 }
 
+// The environment of flags 1-32: TERM=linux (1), alacritty (2, with its
+// window variable), tmux (4), GNU screen (8, with TERM=screen if 32) and
+// COLORTERM=truecolor (16). The terminal is identified from it as the
+// platform does, so only the combinations the platform makes are fuzzed.
+TerminalInfo Environment(std::uint8_t flags) {
+  TerminalEnvironment environment;
+  environment.term = flags & 1 ? "linux" : flags & 32 ? "screen" : "xterm-256color";
+  if (flags & 2) environment.alacrittyWindowId = "1";
+  if (flags & 4) environment.tmux = "/tmp/tmux-0/default,1,0";
+  if (flags & 8) environment.sty = "1.pts-0.host";
+  if (flags & 16) environment.colorterm = "truecolor";
+  TerminalInfo facts;
+  facts.inputIsTerminal = facts.outputIsTerminal = true;
+  return IdentifyTerminal(environment, facts);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  TerminalInfo info;
-  info.inputIsTerminal = info.outputIsTerminal = true;
-  info.linuxConsole = data[2] & 1;
   std::vector<std::string> replies =
       Fields(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3), 3);
-  MemoryTerminal terminal(info);
+  MemoryTerminal terminal(Environment(data[2]));
   terminal.AnswerQueries(1 + data[0] % 25, 1 + data[1] % 80, replies[0], replies[1]);
+  if (data[2] & 64) terminal.AnswerEachTwice();
+  if (data[2] & 128) terminal.AnswerAfter(std::chrono::milliseconds{20});
   // The late replies come once the program waits; a key that answers
   // the line question is typed after them.
   terminal.TypeWhenIdle(replies[2]);
@@ -92,7 +113,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   if (status != 0 || !terminal.Restored()) std::abort();
   // Typed text shows on the screen, but never as an ESC: only the
-  // program's own sequences can ask.
-  if (AsksSomething(std::string_view(terminal.Output()).substr(started))) std::abort();
+  // program's own sequences can ask. Once the program has started, only a
+  // terminal that answers once all is read is asked, for the read-back of
+  // ours set after its first answers, and only while answers are awaited:
+  // never once the program waited with nothing awaited (the late replies
+  // come then), nor as it ends.
+  std::string_view out = terminal.Output();
+  std::size_t idle = std::max(started, terminal.OutputWhenIdle().value_or(out.size()));
+  std::string awaited(out.substr(started, idle - started));
+  if (terminal.Info().answersOnceAllRead) {
+    std::string readBack = PaletteSequence();
+    AppendPaletteQueries(readBack);
+    readBack += kPrimaryAttributesQuery;
+    if (std::size_t at = awaited.find(readBack); at != std::string::npos) {
+      awaited.erase(at, readBack.size());
+    }
+  }
+  if (AsksSomething(awaited) || AsksSomething(out.substr(idle))) std::abort();
   return 0;
 }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <tuple>
+#include <vector>
 
 #include "console/sequences/colours.h"
 #include "console/sequences/osc.h"
 #include "console/sequences/queries.h"
+#include "console/terminal/start_up_queries.h"
 
 namespace colordemo {
 
@@ -23,25 +26,46 @@ void MemoryTerminal::Write(std::string_view bytes) {
   std::string setting = SetPaletteColour(0, "rgb:");
   setting.pop_back();  // the terminator
   const bool setsPalette = bytes.find(setting) != std::string_view::npos;
+  const std::string attributes = twice_ ? "\x1b[?62c\x1b[?62c" : "\x1b[?62c";
   std::string reply;
   if (likeTmux_) {
     reply = AnswerLikeTmux(bytes);
     if (reply.empty()) return;
   } else if (bytes.find(kCursorPositionQuery) != std::string_view::npos) {
-    reply = "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R" +
-            otherReplies_ + (setsPalette ? readBack_ : "") + "\x1b[?62c";
+    const std::string cursor =
+        "\x1b[" + std::to_string(answerRow_) + ";" + std::to_string(answerColumn_) + "R";
+    reply = cursor + (twice_ ? cursor : "") + otherReplies_;
+    // Each attributes request is answered in turn: those ahead of our
+    // colours before the read-back's answers, the last one after them.
+    int requests = AttributesRequests(bytes);
+    for (int n = 1; n < requests; ++n) reply += attributes;
+    reply += (setsPalette ? readBack_ : "") + attributes;
   } else if (setsPalette && bytes.find(kPrimaryAttributesQuery) != std::string_view::npos) {
-    reply = readBack_ + "\x1b[?62c";
+    reply = readBack_ + attributes;
   } else {
     return;
   }
   // The answer comes ahead of keys not yet typed.
   auto at = input_.begin();
   while (at != input_.end() && at->arrival == Arrival::kAtOnce) ++at;
-  if (answerDelay_ == std::chrono::milliseconds{0}) {
-    input_.insert(at, Chunk{std::move(reply), Arrival::kAtOnce});
-  } else {
-    input_.insert(at, Chunk{std::move(reply), Arrival::kAtTime, {}, 0, now_ + answerDelay_});
+  // One that duplicates sends each answer as a write of its own.
+  std::vector<std::string> pieces;
+  for (std::size_t from = 0; from < reply.size();) {
+    // Each sequence starts with an ESC that is not ST's.
+    std::size_t next = twice_ ? from + 1 : reply.size();
+    while (next < reply.size() &&
+           !(reply[next] == '\x1b' && (next + 1 == reply.size() || reply[next + 1] != '\\')))
+      ++next;
+    pieces.push_back(reply.substr(from, next - from));
+    from = next;
+  }
+  for (std::string& piece : pieces) {
+    if (answerDelay_ == std::chrono::milliseconds{0}) {
+      at = std::next(input_.insert(at, Chunk{std::move(piece), Arrival::kAtOnce}));
+    } else {
+      at = std::next(
+          input_.insert(at, Chunk{std::move(piece), Arrival::kAtTime, {}, 0, now_ + answerDelay_}));
+    }
   }
 }
 
@@ -128,6 +152,7 @@ void MemoryTerminal::Wait(std::optional<std::chrono::milliseconds> timeout) {
       now_ += *timeout;
     } else {
       front.arrival = Arrival::kAtOnce;
+      if (!outputWhenIdle_) outputWhenIdle_ = output_.size();
     }
     return;
   }

@@ -49,6 +49,10 @@ class MemoryTerminal : public Terminal {
     tmuxPalette_ = std::move(palette);
     likeTmux_ = true;
   }
+  // Every answer comes twice, as from a terminal or link that duplicates:
+  // the cursor's report and each attributes reply (the replies given to
+  // AnswerQueries are sent as they are given).
+  void AnswerEachTwice() { twice_ = true; }
   // The answers arrive `delay` after the write that asked, on this clock:
   // a slow link.
   void AnswerAfter(std::chrono::milliseconds delay) { answerDelay_ = delay; }
@@ -93,6 +97,9 @@ class MemoryTerminal : public Terminal {
   // much of it the terminal takes.
   const std::string& Reveal() const { return reveal_; }
   void HoldRevealUpTo(std::size_t bytes) { revealCapacity_ = bytes; }
+  // How much had been written when the program first waited without a time
+  // limit, for a chunk typed when idle: it then awaited no answer.
+  std::optional<std::size_t> OutputWhenIdle() const { return outputWhenIdle_; }
   bool Restored() const { return restored_; }
 
   TerminalInfo Info() const override { return info_; }
@@ -141,12 +148,14 @@ class MemoryTerminal : public Terminal {
   std::string otherReplies_;
   std::string readBack_;
   bool likeTmux_ = false;
+  bool twice_ = false;
   std::map<int, std::string> tmuxPalette_;
   std::chrono::milliseconds answerDelay_{0};
   int writes_ = 0;
   bool restored_ = false;
   std::string reveal_;
   std::size_t revealCapacity_ = 8192;
+  std::optional<std::size_t> outputWhenIdle_;
   std::int64_t outputRate_ = 0;  // 0: takes everything at once
   std::int64_t backlog_ = 0;     // as of backlogSince_
   std::chrono::steady_clock::time_point backlogSince_{};

@@ -218,4 +218,9 @@ void PtySession::StartOutput() {
   tcflow(slave_, TCOON);
 }
 
+std::size_t PtySession::InputQueued() const {
+  int queued = 0;
+  return ioctl(slave_, FIONREAD, &queued) == 0 && queued > 0 ? static_cast<std::size_t>(queued) : 0;
+}
+
 }  // namespace colordemo::test_support

@@ -58,6 +58,8 @@ class PtySession {
   // Flow control: while output is stopped, the program's writes wait.
   void StopOutput();
   void StartOutput();
+  // Bytes sent that the program has not read yet.
+  std::size_t InputQueued() const;
   pid_t Pid() const { return pid_; }
   pid_t JobPid() const;
   // The process group in front on the terminal.

@@ -7,9 +7,6 @@ namespace colordemo {
 void KeyInput::ExpectReplies(bool expect) {
   if (expect) options_.expectCursorReport = true;
   options_.awaitingReplies = expect;
-  // The tail of a string cut at its cap is skipped only while replies are
-  // read: past that it may be keys typed after a stray Alt+].
-  if (!expect && options_.cutOff == CutOff::kString) options_.cutOff = CutOff::kNone;
 }
 
 void KeyInput::Feed(std::string_view bytes, TimePoint now) {
@@ -58,6 +55,13 @@ void KeyInput::Decode() {
     if (settled) rest = rest.substr(0, settled_ - offset);
     Decoded d = DecodeKey(rest, settled || ended_, options_);
     if (d.consumed == 0) break;
+    // A string begun and not ended waits for its end however long it
+    // takes, whole (within its cap): no timeout settles it.
+    if (settled && !ended_ && d.cutOff == CutOff::kString &&
+        offset + d.consumed == pending_.size() && d.consumed < kMaxStringLength) {
+      settled_ = offset;
+      break;
+    }
     offset += d.consumed;
     options_.cutOff = d.cutOff;
     if (!d.skipped) Accept(std::move(d.keystroke));

@@ -281,16 +281,17 @@ Decoded DecodeSs3(std::string_view bytes, bool noMoreBytes) {
   return Done(i + 1, KeyFor(match.Code(0, ModifierBits(modifier))));
 }
 
-// OSC, DCS and APC strings end with ST (ESC \) or BEL. Only a whole one is
-// a reply, unless start-up is waiting for replies: a person's Alt+] is no
-// string, and what follows it is typed.
+// OSC, DCS, APC, PM and SOS strings end with ST (ESC \) or BEL, and are
+// framed up to there however slowly their bytes come, as a terminal's own
+// parser frames them. With nothing after its introducer a string has not
+// begun: a person's Alt+] (or Alt+P, ...) is that key, unless start-up is
+// waiting for replies, where it is one broken off.
 Decoded DecodeString(std::string_view bytes, bool noMoreBytes, const DecodeOptions& options) {
-  constexpr std::size_t kMaxString = 512;
-  auto cutShort = [&](std::size_t consumed) {
-    return options.awaitingReplies ? Done(consumed, Answer())
+  auto notBegun = [&] {
+    return options.awaitingReplies ? Done(2, Answer())
                                    : Done(2, AltKey(static_cast<unsigned char>(bytes[1])));
   };
-  for (std::size_t i = 2; i < bytes.size() && i < kMaxString; ++i) {
+  for (std::size_t i = 2; i < bytes.size() && i < kMaxStringLength; ++i) {
     std::size_t end = 0;
     if (bytes[i] == '\a') end = i + 1;
     if (bytes[i] == kEsc) {
@@ -298,7 +299,9 @@ Decoded DecodeString(std::string_view bytes, bool noMoreBytes, const DecodeOptio
       // the cap: the next byte decides. Any other ESC ends the string, as in
       // a terminal's parser, and starts a sequence of its own.
       if (i + 1 == bytes.size() && !noMoreBytes) return NeedMore();
-      if (i + 1 == bytes.size() || bytes[i + 1] != '\\') return cutShort(i);
+      if (i + 1 == bytes.size() || bytes[i + 1] != '\\') {
+        return i == 2 ? notBegun() : Done(i, Answer());
+      }
       end = i + 2;
     }
     if (end != 0) {
@@ -307,11 +310,11 @@ Decoded DecodeString(std::string_view bytes, bool noMoreBytes, const DecodeOptio
       return Done(end, std::move(reply));
     }
   }
-  if (bytes.size() >= kMaxString) {
-    return options.awaitingReplies ? Cut(kMaxString, Answer(), CutOff::kString) : cutShort(0);
-  }
-  if (noMoreBytes) return cutShort(bytes.size());
-  return NeedMore();
+  if (bytes.size() >= kMaxStringLength) return Cut(kMaxStringLength, Answer(), CutOff::kString);
+  if (!noMoreBytes) return NeedMore();
+  if (bytes.size() == 2) return notBegun();
+  // Begun but not ended: the rest, whenever it comes, is its tail.
+  return Cut(bytes.size(), Answer(), CutOff::kString);
 }
 
 // The tail of a sequence cut at its cap, skipped through its end; none when
@@ -414,18 +417,23 @@ Decoded DecodeKey(std::string_view bytes, bool noMoreBytes, const DecodeOptions&
     case 'P':
     case ']':
     case '_':
+    case '^':
+    case 'X':
       if (options.stringReplies) return DecodeString(bytes, noMoreBytes, options);
       break;
     default:
       break;
   }
-  if (second >= 0x80) {
-    // Alt with a non-ASCII character: no PC code.
-    Decoded inner = DecodeKey(bytes.substr(1), noMoreBytes, options);
-    if (inner.consumed == 0) return NeedMore();
-    return Done(1 + inner.consumed, NoKey());
+  // A multiplexer that binds keys beginning with ESC holds a lone Esc back
+  // and sends it with the next key. Alt with a non-ASCII character, or with
+  // a key whose Alt form has no PC code (Alt+Tab, Alt+Enter), is taken as
+  // that: Esc, then the key.
+  if (second >= 0x80) return Done(1, Key(PlainKey(key_codes::kEsc)));
+  Keystroke alt = AltKey(second);
+  if (alt.event == KeyEvent::kKey && alt.keyString.empty()) {
+    return Done(1, Key(PlainKey(key_codes::kEsc)));
   }
-  return Done(2, AltKey(second));
+  return Done(2, std::move(alt));
 }
 
 std::vector<Keystroke> DecodeAll(std::string_view bytes, DecodeOptions options) {

@@ -34,19 +34,25 @@ struct Keystroke {
   bool operator==(const Keystroke&) const = default;
 };
 
+// The longest string (OSC, DCS, APC, PM, SOS) taken whole; a longer one is
+// cut there.
+constexpr std::size_t kMaxStringLength = 512;
+
 // A sequence cut at its length cap: the rest of it, up to its end, is skipped.
 enum class CutOff : unsigned char { kNone, kString, kControlSequence };
 
 struct DecodeOptions {
   bool utf8 = true;        // multi-byte characters are UTF-8, else Latin-1
   bool lfIsEnter = false;  // input from a pipe or file: lines end with LF
-  // The terminal was asked: a whole ESC P / ESC ] / ESC _ string, with its
-  // terminator, is a reply whenever it comes, not Alt+key and typed text.
+  // The terminal was asked: an ESC P / ESC ] / ESC _ / ESC ^ / ESC X string
+  // is a reply whenever it comes, up to its terminator, not Alt+key and
+  // typed text.
   bool stringReplies = true;
   // A cursor position query is outstanding: CSI row;col R is its report, not F3.
   bool expectCursorReport = false;
-  // The start-up queries are outstanding: a string cut short (unfinished
-  // or past its cap) is a reply broken off too, not Alt+key.
+  // The start-up queries are outstanding: a string introducer with nothing
+  // after it (ESC ] then another sequence, or nothing) is a reply broken
+  // off, not Alt+key.
   bool awaitingReplies = false;
   CutOff cutOff = CutOff::kNone;  // the bytes go on a sequence cut at its cap
 };

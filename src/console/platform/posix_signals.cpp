@@ -85,6 +85,7 @@ void OnFatalSignal(int sig) {
 void OnInterrupt(int) {
   int savedErrno = errno;
   gState.interrupt = 1;
+  gState.interruptSeen = 1;
   Wake();
   errno = savedErrno;
 }

@@ -47,6 +47,8 @@ struct SignalState {
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t interrupt = 0;
+  // Like `interrupt`, for the output (TerminalOutput), which clears it.
+  volatile sig_atomic_t interruptSeen = 0;
   volatile sig_atomic_t repaint = 0;
   volatile sig_atomic_t hangUp = 0;
   volatile sig_atomic_t owner = kGivenBack;

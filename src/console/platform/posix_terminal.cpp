@@ -19,13 +19,24 @@
 #include <string>
 
 #include "console/platform/posix_controlling_terminal.h"
+#include "console/platform/posix_output.h"
 #include "console/platform/posix_signals.h"
-#include "console/platform/posix_write.h"
 #include "console/terminal/terminal_identity.h"
 
 namespace colordemo {
 
 using namespace posix;
+
+namespace {
+
+// Process-wide, as the terminal's state for the signal handlers is: one
+// terminal at a time.
+TerminalOutput& Output() {
+  static TerminalOutput output;
+  return output;
+}
+
+}  // namespace
 
 namespace {
 
@@ -38,6 +49,8 @@ std::optional<std::string_view> Variable(const char* name) {
 }  // namespace
 
 PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
+  Output() = TerminalOutput{};
+  gState.interruptSeen = 0;
   FillClosedStandardDescriptors();
   if (options.controllingTerminal) {
     int fd = OpenControllingTerminal(O_RDWR);
@@ -104,15 +117,31 @@ void PosixTerminal::Write(std::string_view bytes) {
   // Stopped and given back: the resume repaints the whole screen.
   if (gState.owner == kSuspended) return;
   // A terminal that stopped reading (flow control) makes this wait: no
-  // output is lost.
-  if (WriteAll(gState.outFd, bytes.data(), bytes.size()) != 0) {
-    gone_ = true;
-    gState.hangUp = 1;
+  // output is lost, unless the user interrupts.
+  switch (Output().Write(bytes)) {
+    case TerminalOutput::Result::kWritten:
+      break;
+    case TerminalOutput::Result::kDropped:
+      gState.repaint = 1;  // what the terminal shows is no longer known
+      break;
+    case TerminalOutput::Result::kGone:
+      gone_ = true;
+      gState.hangUp = 1;
+      break;
   }
 }
 
 ReadStatus PosixTerminal::Read(std::string& into, std::size_t most) {
   ReadStatus status = ReadStatus::kNothing;
+  // Input that came while a write waited comes first.
+  std::string& held = Output().Held();
+  if (!held.empty() && most > 0) {
+    std::size_t n = std::min(held.size(), most);
+    into.append(held, 0, n);
+    held.erase(0, n);
+    most -= n;
+    status = ReadStatus::kData;
+  }
   for (int round = 0; round < 16 && most > 0; ++round) {
     pollfd p{gState.inFd, POLLIN, 0};
     int ready = ::poll(&p, 1, 0);
@@ -121,6 +150,7 @@ ReadStatus PosixTerminal::Read(std::string& into, std::size_t most) {
     char buffer[4096];
     ssize_t n = ::read(gState.inFd, buffer, std::min(sizeof buffer, most));
     if (n > 0) {
+      TerminalOutput::NoteInput(std::string_view(buffer, static_cast<std::size_t>(n)));
       into.append(buffer, static_cast<std::size_t>(n));
       most -= static_cast<std::size_t>(n);
       status = ReadStatus::kData;
@@ -156,7 +186,7 @@ void PosixTerminal::WaitForOutput(std::optional<std::chrono::milliseconds> timeo
 }
 
 void PosixTerminal::Sleep(std::optional<std::chrono::milliseconds> timeout, bool untilWritable) {
-  if (gState.interrupt || gState.repaint || gState.hangUp) return;
+  if (gState.interrupt || gState.repaint || gState.hangUp || !Output().Held().empty()) return;
   pollfd fds[3] = {{gState.inFd, POLLIN, 0}, {gState.wakeRead, POLLIN, 0}, {-1, 0, 0}};
   // The wake pipe may be missing: the output then takes its place.
   nfds_t count = gState.wakeRead >= 0 ? 2 : 1;

@@ -72,5 +72,7 @@ std::string LinuxCursor(int size);
 // popped off again.
 std::string PushKeyboardFlags(int flags);
 inline constexpr std::string_view kPopKeyboardFlags = "\x1b[<u";
+// Ctrl+C as the protocol reports a press of it: key 99 ('c'), Ctrl.
+inline constexpr std::string_view kKittyCtrlC = "\x1b[99;5u";
 
 }  // namespace colordemo

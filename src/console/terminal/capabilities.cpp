@@ -24,13 +24,20 @@ std::optional<std::string>* Slot(ReportedColours& colours, const Reply& reply) {
   return nullptr;
 }
 
-// The first report of a colour answers the query made before ours were
-// set; the second the read-back, made after.
+void Report(std::optional<std::string>& slot, const Reply& reply) {
+  slot = IsColour(reply.text) ? reply.text : std::string();
+}
+
+// A palette report answers the queries for the user's colours until the
+// attributes replies ahead of the read-back's queries are in, and the
+// read-back's from then on; the cursor's and foreground colours are asked
+// once. The first of each is taken: a repeat answers nothing new.
 void TakeColour(Capabilities& capabilities, const Reply& reply) {
-  std::optional<std::string>* found = Slot(capabilities.found, reply);
-  if (found == nullptr) return;
-  std::optional<std::string>* target = *found ? Slot(capabilities.readBack, reply) : found;
-  *target = IsColour(reply.text) ? reply.text : std::string();
+  bool readBack =
+      reply.numbers[0] == 4 && capabilities.attributesReplies >= capabilities.readBackAfter;
+  std::optional<std::string>* slot =
+      Slot(readBack ? capabilities.readBack : capabilities.found, reply);
+  if (slot != nullptr && !*slot) Report(*slot, reply);
 }
 
 // A palette report without its entry number answers the query whose
@@ -39,13 +46,32 @@ void TakeColour(Capabilities& capabilities, const Reply& reply) {
 void TakeUnnumbered(Capabilities& capabilities, const Reply& reply) {
   constexpr int kEntries = 16;
   int query = capabilities.attributesReplies;
-  if (!capabilities.paletteQueriesPaired || query >= 2 * kEntries) return;
-  ReportedColours& colours = query < kEntries ? capabilities.found : capabilities.readBack;
-  colours.palette[static_cast<std::size_t>(query % kEntries)] =
-      IsColour(reply.text) ? reply.text : std::string();
+  if (!capabilities.paletteQueriesPaired || capabilities.pairingLost) return;
+  if (query < kEntries) {
+    Report(capabilities.found.palette[static_cast<std::size_t>(query)], reply);
+  } else if (query >= capabilities.readBackAfter && query - capabilities.readBackAfter < kEntries) {
+    Report(
+        capabilities.readBack.palette[static_cast<std::size_t>(query - capabilities.readBackAfter)],
+        reply);
+  }
+}
+
+// One attributes reply more than was asked (an earlier program's, or one
+// sent twice) may have come anywhere: every pairing since the start is in
+// doubt, and the entries are taken as not reported.
+void TakeAttributes(Capabilities& capabilities, const Reply&) {
+  ++capabilities.attributesReplies;
+  capabilities.answered = capabilities.attributesReplies >= capabilities.attributesAsked;
+  if (capabilities.paletteQueriesPaired &&
+      capabilities.attributesReplies > capabilities.attributesAsked) {
+    capabilities.pairingLost = true;
+    capabilities.found.palette = {};
+    capabilities.readBack.palette = {};
+  }
 }
 
 void TakeAnyColour(Capabilities& capabilities, const Reply& reply) {
+  if (capabilities.answersEnded) return;
   if (reply.numbers == std::array{4, -1}) {
     TakeUnnumbered(capabilities, reply);
   } else {
@@ -65,10 +91,7 @@ constexpr Taking kTakings[] = {
      }},
     // Every terminal sends it last: after the last one asked, nothing more
     // is worth waiting for.
-    {ReplyKind::kDeviceAttributes,
-     [](Capabilities& c, const Reply&) {
-       c.answered = ++c.attributesReplies >= c.attributesAsked;
-     }},
+    {ReplyKind::kDeviceAttributes, TakeAttributes},
     {ReplyKind::kKittyKeyboard, [](Capabilities& c, const Reply&) { c.kittyKeyboard = true; }},
     // Mode 2026 set (1) or reset (2): either way the terminal knows it.
     {ReplyKind::kModeReport,

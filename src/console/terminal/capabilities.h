@@ -32,15 +32,29 @@ struct Capabilities {
   // The last attributes reply came: every terminal sends it last, so
   // nothing more is worth waiting for.
   bool answered = false;
+  // The attributes requests sent ahead of the read-back's colour queries:
+  // a colour report after that many attributes replies answers the
+  // read-back, one before them the queries for the user's colours.
+  int readBackAfter = kNoReadBack;
+  static constexpr int kNoReadBack = 1 << 30;
+  // The answers are over (the last attributes reply came, or their time
+  // ran out): a colour report from then on is someone else's (pasted, or
+  // another program's late answer), and is taken as nobody's.
+  bool answersEnded = false;
+  // More attributes replies came than were asked: which query an
+  // unnumbered report answers can no longer be told.
+  bool pairingLost = false;
   std::optional<std::pair<int, int>> cursor;  // row, column
   bool kittyKeyboard = false;
   bool synchronizedOutput = false;
   std::optional<std::string> cursorShape;   // the DECSCUSR number as reported
   std::optional<std::string> terminalName;  // the XTVERSION answer, e.g. "kitty(0.26.5)"
-  // The first report of each colour, asked before ours were set: the
-  // user's, but for a palette entry that is exactly ours (TerminalPalette).
+  // The first report of each colour to the queries asked before ours were
+  // set: the user's, but for a palette entry that is exactly ours
+  // (TerminalPalette). A repeat of it (a terminal that says everything
+  // twice) is no read-back.
   ReportedColours found;
-  ReportedColours readBack;  // the second, asked once ours were set: what took
+  ReportedColours readBack;  // the first to the read-back's queries: what took
 
   bool operator==(const Capabilities&) const = default;
 };

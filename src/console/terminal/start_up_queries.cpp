@@ -16,9 +16,15 @@ std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck, bool
     AppendCursorColourQueries(queries);
   }
   queries += DecModeQuery(DecMode::kSynchronizedOutput);
+  // Its answer parts the reports of the user's colours from the read-back's.
+  if (!colourCheck.empty()) queries += kPrimaryAttributesQuery;
   queries += colourCheck;
   queries += kPrimaryAttributesQuery;
   return queries;
+}
+
+int ReadBackAfter(std::string_view queries, std::string_view colourCheck) {
+  return AttributesRequests(queries) - AttributesRequests(colourCheck) - 1;
 }
 
 int AttributesRequests(std::string_view queries) {

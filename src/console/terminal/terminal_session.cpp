@@ -6,6 +6,7 @@
 #include "console/sequences/escape.h"
 #include "console/sequences/sgr.h"
 #include "console/terminal/palette.h"
+#include "console/terminal/start_up_queries.h"
 
 namespace colordemo {
 
@@ -100,20 +101,23 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
 }
 
 void TerminalSession::SetPaletteOnceAnswered(const Capabilities& capabilities) {
+  // Its read-back would be answered once nobody reads any more.
+  if (answersEnded_ || handingBack_) return;
   std::string palette = palette_.SetOnceAnswered(capabilities, modes_);
   if (palette.empty()) return;
   PassModesOn();  // the give-back is there before ours go out
   terminal_.Write(palette);
+  attributesRequests_ += AttributesRequests(palette);
 }
 
 void TerminalSession::TakeAnswers(const Capabilities& capabilities) {
   if (!takenOver_) return;  // the take-over takes what came before it
   std::string push;
-  if (capabilities.kittyKeyboard && !keyboardFlagsPushed_) {
+  if (capabilities.kittyKeyboard && !keyboardFlagsPushed_ && !handingBack_) {
     keyboardFlagsPushed_ = true;
     push = UseKeyboardFlags(modes_);
   }
-  if (capabilities.synchronizedOutput && !synchronizedOutput_) {
+  if (capabilities.synchronizedOutput && !synchronizedOutput_ && !handingBack_) {
     synchronizedOutput_ = true;
     UseSynchronizedOutput(modes_);
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/render/blink_reveal.h"
 #include "console/render/render.h"
@@ -44,6 +45,14 @@ class TerminalSession {
   // terminal that answered no palette query gets the colours it is known to
   // draw, everything drawn again.
   void AnswersEnded(const Capabilities& capabilities);
+  // The attributes requests the session has sent since the last call (with
+  // ours, where they wait for the first answers): their answers are
+  // awaited as the start-up queries' are.
+  int TakeAttributesRequests() { return std::exchange(attributesRequests_, 0); }
+  bool TakenOver() const { return takenOver_; }
+  // The end has begun: answers still coming are taken into what is given
+  // back, but nothing more is set or asked.
+  void BeginHandBack() { handingBack_ = true; }
   // What the terminal shows is unknown: the next frame draws everything.
   void RequestRepaint() { repaintPending_ = true; }
   // The next frame draws everything, and finds out whether the notice shows.
@@ -101,6 +110,8 @@ class TerminalSession {
   bool revealHeld_ = false;
   bool takenOver_ = false;
   bool answersEnded_ = false;
+  bool handingBack_ = false;
+  int attributesRequests_ = 0;
   bool keyboardFlagsPushed_ = false;
   bool synchronizedOutput_ = false;
   bool cursorReported_ = false;

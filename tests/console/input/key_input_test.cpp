@@ -109,7 +109,6 @@ TEST_F(KeyInputTest, AltWithTheKeyOfAStringIsThatKeyOnceNothingEndsTheString) {
   } cases[] = {
       {"\x1b]", {""}},
       {"\x1bP", {Ext(25)}},
-      {"\x1b]ab", {"", "a", "b"}},
   };
   for (const auto& c : cases) {
     KeyInput fresh;
@@ -121,9 +120,38 @@ TEST_F(KeyInputTest, AltWithTheKeyOfAStringIsThatKeyOnceNothingEndsTheString) {
     EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes);
     EXPECT_TRUE(fresh.TakeReplies().empty());
   }
-  // An ESC other than ST's ends a string at once.
-  input.Feed("\x1b]a\x1b[C", now);
-  EXPECT_EQ(Keys(), (std::vector<std::string>{"", "a", Ext(77)}));
+  // Alt+] repeated: each ends at the next ESC with nothing in between.
+  input.Feed("\x1b]\x1b]", now);
+  input.Update(now + KeyInput::kEscTimeout);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"", ""}));
+}
+
+// A terminal's parser frames a string until its terminator, however slowly
+// the bytes come: with start-up's replies awaited or long after.
+TEST_F(KeyInputTest, AStringSplitAcrossSlowReadsIsOneReply) {
+  for (bool awaited : {true, false}) {
+    KeyInput fresh;
+    fresh.ExpectReplies(true);
+    if (!awaited) fresh.ExpectReplies(false);
+    fresh.Feed("\x1b]4;1;rgb:00", now);
+    fresh.Update(now + milliseconds{40});
+    fresh.Feed("00/0000/0000", now + milliseconds{40});
+    fresh.Update(now + milliseconds{3000});
+    fresh.Feed("\x1b\\ok", now + milliseconds{3000});
+    fresh.Update(now + milliseconds{3100});
+    std::vector<std::string> keys;
+    while (!fresh.Empty()) keys.push_back(fresh.Pop().keyString);
+    EXPECT_EQ(keys, (std::vector<std::string>{"o", "k"})) << awaited;
+    std::vector<Keystroke> replies = fresh.TakeReplies();
+    ASSERT_EQ(replies.size(), 1u) << awaited;
+    EXPECT_EQ(replies[0].reply.text, "rgb:0000/0000/0000") << awaited;
+  }
+  // An ESC other than ST's ends it at once, and starts a key of its own.
+  input.Feed("\x1b]a", now);
+  input.Update(now + milliseconds{100});
+  input.Feed("\x1b[C", now + milliseconds{100});
+  EXPECT_EQ(Keys(), std::vector<std::string>{Ext(77)});
+  EXPECT_EQ(input.TakeReplies().size(), 1u);
 }
 
 TEST_F(KeyInputTest, PressesAreCountedReleasesAreNot) {
@@ -146,16 +174,19 @@ TEST_F(KeyInputTest, MouseReportsAreQueuedButAreNoPresses) {
   EXPECT_EQ(input.KeyPresses(), 0u);
 }
 
-TEST_F(KeyInputTest, AnOverlongStringIsSkippedAcrossReadsUntilRepliesAreNoLongerRead) {
+TEST_F(KeyInputTest, AnOverlongStringIsSkippedAcrossReadsUntilItsEnd) {
   input.ExpectReplies(true);
   input.Feed("\x1b]" + std::string(600, 'x'), now);
   input.Feed(std::string(100, 'x'), now + milliseconds{1});
   EXPECT_TRUE(Keys().empty());
   EXPECT_EQ(input.TakeReplies().size(), 1u);
-  // Its end never came: once replies are no longer read, keys are keys.
+  // Past the start-up answers its tail is still its tail, up to its end.
   input.ExpectReplies(false);
   input.Feed("ab", now + milliseconds{2});
-  EXPECT_EQ(Keys(), (std::vector<std::string>{"a", "b"}));
+  input.Update(now + milliseconds{500});
+  EXPECT_TRUE(Keys().empty());
+  input.Feed("\acd", now + milliseconds{600});
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"c", "d"}));
 }
 
 }  // namespace

@@ -112,8 +112,6 @@ const KeyCase kKeys[] = {
      "0",
      Ext(129)},
     {"\x1b=", Ext(131)},
-    {"\x1b;", ""},          // Alt+; is 39
-    {"\x1b\r", ""},         // Alt+Enter is 28
     {"\x1b ", " "},         // Alt+Space gives a space
     {"\x1b\x01", Ext(30)},  // Ctrl+Alt+A
     {"\x1b", Chr1(27)},     // lone Esc
@@ -138,6 +136,33 @@ TEST(Keys, DecodesEveryKeyOfTheTable) {
     if (bytes != "\xc3\x28") {
       EXPECT_EQ(keys.size(), 1u) << testing::PrintToString(bytes);
     }
+  }
+}
+
+// A multiplexer that binds keys beginning with ESC holds a lone Esc back
+// and sends it glued to the next key. Where Alt with that key has no PC
+// code, the two are Esc and the key; where it has one, Alt+key.
+TEST(Keys, EscGluedToAKeyWithoutAnAltCodeIsEscThenTheKey) {
+  const std::string kEscKey = Chr1(27);
+  const struct {
+    std::string bytes;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"\x1b\t", {kEscKey, Chr1(9)}},
+      {"\x1b\r", {kEscKey, Chr1(13)}},
+      {"\x1b\r\x1b\t", {kEscKey, Chr1(13), kEscKey, Chr1(9)}},
+      {"\x1b;", {kEscKey, ";"}},                // Alt+; is 39: none either
+      {"\x1b\xc3\xa9", {kEscKey, Chr1(0x82)}},  // Alt+e acute: none
+      {"\x1b=", {Ext(131)}},                    // Alt+=
+      {"\x1b"
+       "a",
+       {Ext(30)}},       // Alt+A
+      {"\x1b ", {" "}},  // Alt+Space gives a space
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    for (const Keystroke& k : DecodeAll(c.bytes)) got.push_back(k.keyString);
+    EXPECT_EQ(got, c.keys) << testing::PrintToString(c.bytes);
   }
 }
 
@@ -349,6 +374,8 @@ TEST(Keys, AnEscInsideAStringEndsIt) {
       {past + "\x1b[C", {"reply", kRight}},
       {past + "\x1b\\a", {"reply", "a"}},
       {past + "\x1b", {"reply", Chr1(27)}},
+      {"\x1bXsos\x1b\\a", {"reply", "a"}},  // SOS and PM are strings too
+      {"\x1b^pm\aa", {"reply", "a"}},
   };
   DecodeOptions startUp;
   startUp.awaitingReplies = true;

@@ -28,11 +28,10 @@ void PrintTo(const Capabilities& c, std::ostream* out) {
 
 namespace {
 
-Capabilities Read(std::string_view replies) {
+Capabilities Read(std::string_view replies, Capabilities capabilities = {}) {
   DecodeOptions options;
   options.expectCursorReport = true;
   options.awaitingReplies = true;
-  Capabilities capabilities;
   for (const Keystroke& k : DecodeAll(replies, options)) {
     EXPECT_TRUE(k.event == KeyEvent::kReply) << testing::PrintToString(k.keyString);
     TakeReply(capabilities, k.reply);
@@ -99,12 +98,17 @@ TEST(Capabilities, RepliesOfALiveLibvterm) {
 
 TEST(Capabilities, ColourRepliesGiveTheUsersColoursFirstAndWhatTookSecond) {
   // xterm answers with 16-bit components in the terminator it was asked
-  // with; kitty with ST.
+  // with; kitty with ST. The attributes reply between parts the user's from
+  // the read-back, and a report repeated ahead of it is no read-back.
+  Capabilities asked;
+  asked.attributesAsked = 2;
+  asked.readBackAfter = 1;
   Capabilities c = Read(
       "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\x1b\\"
-      "\x1b]12;rgb:8080/0000/8080\a"
-      "\x1b]4;1;rgb:aaaa/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\a\x1b]10;rgb:aaaa/aaaa/aaaa\a"
-      "\x1b[?62c");
+      "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b]12;rgb:8080/0000/8080\a\x1b[?62c"
+      "\x1b]4;1;rgb:aaaa/0000/0000\a\x1b]4;12;rgb:5c5c/5c5c/ffff\a\x1b]4;1;rgb:0/0/0\a"
+      "\x1b]10;rgb:aaaa/aaaa/aaaa\a\x1b[?62c",
+      asked);
   EXPECT_EQ(c.found.palette[1], "rgb:cdcd/0000/0000");
   EXPECT_EQ(c.found.palette[12], "rgb:5c5c/5c5c/ffff");
   EXPECT_EQ(c.found.palette[0], std::nullopt);
@@ -121,17 +125,20 @@ TEST(Capabilities, ColourRepliesGiveTheUsersColoursFirstAndWhatTookSecond) {
 // it answers in order.
 TEST(Capabilities, AnUnnumberedColourAnswersTheQueryWhoseAttributesReplyComesNext) {
   TerminalModes modes;
-  const std::string queries = StartUpQueries(
-      false, TerminalPalette(false, PaletteSetting::kWithQueries).SetWithReadBack(modes, true),
-      true);
-  EXPECT_EQ(AttributesRequests(queries), 33);
+  const std::string check =
+      TerminalPalette(false, PaletteSetting::kWithQueries).SetWithReadBack(modes, true);
+  const std::string queries = StartUpQueries(false, check, true);
+  EXPECT_EQ(AttributesRequests(queries), 34);
   EXPECT_NE(queries.find("\x1b]4;0;?\a\x1b[c\x1b]4;1;?\a\x1b[c"), std::string::npos);
   Capabilities c;
   c.paletteQueriesPaired = true;
   c.attributesAsked = AttributesRequests(queries);
+  c.readBackAfter = ReadBackAfter(queries, check);
+  EXPECT_EQ(c.readBackAfter, 17);
   const std::string da1 = "\x1b[?1;2c";
   std::string replies = "\x1b[7;1R" + da1 + "\x1b]4;rgb:1212/3434/5656\a" + da1;
   for (int n = 2; n < 16; ++n) replies += da1;
+  replies += da1;  // ahead of our colours
   // The read-back: every entry is set inside tmux by now.
   for (int n = 0; n < 16; ++n) replies += "\x1b]4;rgb:" + std::to_string(n) + "/0/0\a" + da1;
   DecodeOptions options;
@@ -151,6 +158,55 @@ TEST(Capabilities, AnUnnumberedColourAnswersTheQueryWhoseAttributesReplyComesNex
   Capabilities unpaired = Read("\x1b]4;rgb:1212/3434/5656\a\x1b[?1;2c");
   EXPECT_EQ(unpaired.found, ReportedColours{});
   EXPECT_TRUE(unpaired.answered);
+}
+
+// tmux's answers to `queries` in their order: each palette query answered
+// without its entry number ("rgb:n/0/0"), each attributes request with
+// `extra` more replies after the `after`th.
+std::string TmuxAnswers(std::string_view queries, int after, int extra) {
+  constexpr std::string_view kPalette = "\x1b]4;", kAttributes = "\x1b[c";
+  std::string replies;
+  int attributes = 0;
+  for (std::size_t at = 0; at < queries.size(); ++at) {
+    std::string_view rest = queries.substr(at);
+    if (rest.starts_with(kAttributes)) {
+      replies += "\x1b[?1;2c";
+      if (++attributes == after) {
+        for (int n = 0; n < extra; ++n) replies += "\x1b[?1;2c";
+      }
+    } else if (rest.starts_with(kPalette) && rest.find(";?") < rest.find('\a')) {
+      int entry = std::stoi(std::string(rest.substr(kPalette.size())));
+      replies += "\x1b]4;rgb:" + std::to_string(entry) + "/0/0\a";
+    }
+  }
+  return replies;
+}
+
+// One attributes reply more than was asked (a stale one, or one sent twice)
+// shifts every pair after it: no unnumbered report is then trusted.
+TEST(Capabilities, MoreAttributesRepliesThanAskedLeaveNoPairedColour) {
+  TerminalModes modes;
+  const std::string check =
+      TerminalPalette(false, PaletteSetting::kWithQueries).SetWithReadBack(modes, true);
+  const std::string queries = StartUpQueries(false, check, true);
+  for (int extra : {0, 1}) {
+    Capabilities c;
+    c.paletteQueriesPaired = true;
+    c.attributesAsked = AttributesRequests(queries);
+    c.readBackAfter = ReadBackAfter(queries, check);
+    DecodeOptions options;
+    options.awaitingReplies = true;
+    for (const Keystroke& k : DecodeAll(TmuxAnswers(queries, 4, extra), options))
+      TakeReply(c, k.reply);
+    EXPECT_TRUE(c.answered) << extra;
+    for (int n = 0; n < 16; ++n) {
+      auto slot = static_cast<std::size_t>(n);
+      std::optional<std::string> want;
+      if (extra == 0) want = "rgb:" + std::to_string(n) + "/0/0";
+      EXPECT_EQ(c.found.palette[slot], want) << extra << " " << n;
+      EXPECT_EQ(c.readBack.palette[slot], want) << extra << " " << n;
+    }
+  }
 }
 
 TEST(Capabilities, ColourRepliesThatCannotBeTakenOrSentBack) {
