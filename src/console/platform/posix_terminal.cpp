@@ -108,6 +108,7 @@ PosixTerminal::~PosixTerminal() {
     // The modes go back before the handlers do, with nothing in between.
     SignalsBlocked blocked;
     gState.leaveLength = 0;
+    gState.revealLength = 0;
     GiveBack(kGivenBack, kHandlerWriteBudgetMs);
     RemoveHandlers();
   }
@@ -238,10 +239,21 @@ void PosixTerminal::SetModeSequences(std::string_view enter, std::string_view le
   CopySequence(leave, gState.leave, sizeof gState.leave, gState.leaveLength);
 }
 
+bool PosixTerminal::SetRevealSequence(std::string_view bytes) {
+  SignalsBlocked blocked;
+  if (bytes.size() > sizeof gState.reveal) {
+    gState.revealLength = 0;
+    return false;
+  }
+  CopySequence(bytes, gState.reveal, sizeof gState.reveal, gState.revealLength);
+  return true;
+}
+
 void PosixTerminal::RestoreModes() {
   SignalsBlocked blocked;
   // The console writes its own hand-back bytes; only the modes remain.
   gState.leaveLength = 0;
+  gState.revealLength = 0;
   GiveBack(kGivenBack, kHandlerWriteBudgetMs);
 }
 

@@ -84,6 +84,11 @@ class Terminal {
   // The bytes that set up the terminal's output modes and those that put
   // them back: used where the console cannot act itself (signals, suspend).
   virtual void SetModeSequences(std::string_view enter, std::string_view leave) = 0;
+  // The bytes that show hidden blinking text again, written on those ways
+  // out before the leave bytes; empty while none is hidden. False, and
+  // none kept, where they are longer than the signal path can hold: the
+  // text must not be hidden then.
+  virtual bool SetRevealSequence(std::string_view bytes) = 0;
   // Gives back the saved input modes; safe to call more than once.
   virtual void RestoreModes() = 0;
 };

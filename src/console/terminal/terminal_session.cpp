@@ -254,13 +254,34 @@ void TerminalSession::SwitchMouse(std::string& out) {
   SetMouseReports(modes_, mouseOn_, out);
 }
 
+BlinkDrawing TerminalSession::BlinkFor(const Screen& screen) {
+  BlinkDrawing drawing =
+      blink_.Frame(screen, tooSmall_ ? 0 : std::min(kRows, info_.rows), terminal_.Now());
+  // Text is hidden only while a signal that ends or stops the program
+  // would show it again; where what shows it is too long for that, it stays
+  // shown. A restored screen takes it off view at every end anyway.
+  if (drawing != BlinkDrawing::kHidden || options_.restoreScreen) return drawing;
+  if (reveal_.Update(screen, renderOptions_)) {
+    revealHeld_ = terminal_.SetRevealSequence(reveal_.Bytes());
+  }
+  return revealHeld_ ? drawing : BlinkDrawing::kShown;
+}
+
+void TerminalSession::DropReveal() {
+  // Only once the frame that shows the text is out.
+  if (renderOptions_.blink == BlinkDrawing::kHidden) return;
+  if (!revealHeld_) return;
+  terminal_.SetRevealSequence({});
+  revealHeld_ = false;
+  reveal_.Forget();
+}
+
 void TerminalSession::Present(const Screen& screen, bool bell) {
   std::string& out = frame_;
   out.clear();
   if (NeedsNotice(screen) != tooSmall_) repaintPending_ = true;
   if (repaintPending_) Repaint(out, screen);
-  renderOptions_.blink =
-      blink_.Frame(screen, tooSmall_ ? 0 : std::min(kRows, info_.rows), terminal_.Now());
+  renderOptions_.blink = BlinkFor(screen);
   // In a window too small for the screen the model goes on changing, and
   // is drawn in full once the window is large enough.
   if (!tooSmall_) cursor_.Drawn(Render(screen, display_, renderOptions_, out), modes_);
@@ -268,9 +289,11 @@ void TerminalSession::Present(const Screen& screen, bool bell) {
   PlacePrompt(screen);
   PassModesOn();
   if (bell) out += kBel;
-  if (out.empty()) return;
-  if (synchronizedOutput_) SynchronizeFrame(out);
-  terminal_.Write(out);
+  if (!out.empty()) {
+    if (synchronizedOutput_) SynchronizeFrame(out);
+    terminal_.Write(out);
+  }
+  DropReveal();
 }
 
 void TerminalSession::HandBack(const Screen& screen) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "console/render/blink_reveal.h"
 #include "console/render/render.h"
 #include "console/screen/screen.h"
 #include "console/terminal/capabilities.h"
@@ -87,6 +88,8 @@ class TerminalSession {
   void PlacePrompt(const Screen& screen);
   void PassModesOn();
   void SwitchMouse(std::string& out);
+  BlinkDrawing BlinkFor(const Screen& screen);
+  void DropReveal();
   int PromptRow(const Screen& screen, int lastDrawn) const;
   int LastDrawnRow(const Screen& screen);
 
@@ -102,6 +105,10 @@ class TerminalSession {
   bool tooSmall_ = false;
   TerminalPalette palette_;
   BlinkTimer blink_;
+  // What shows hidden blinking text again on a way out by signal, and
+  // whether the terminal holds it.
+  BlinkReveal reveal_;
+  bool revealHeld_ = false;
   bool takenOver_ = false;
   bool answersEnded_ = false;
   bool handingBack_ = false;
