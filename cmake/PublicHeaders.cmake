@@ -12,6 +12,7 @@ set(COLORDEMO_PUBLIC_HEADERS
   console/console_types.h
   console/input/mouse.h
   console/platform/${COLORDEMO_PLATFORM_TERMINAL_HEADER}
+  console/render/blink_style.h
   console/screen/fatal_error.h
   console/screen/requires_cxx20.h
   console/sequences/colours.h

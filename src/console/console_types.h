@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/input/mouse.h"
-#include "console/render/blink.h"           // BlinkStyle
+#include "console/render/blink_style.h"
 #include "console/screen/requires_cxx20.h"  // first: says so below C++20
 
 namespace colordemo {

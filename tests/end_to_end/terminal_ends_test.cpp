@@ -327,6 +327,71 @@ TEST_F(TerminalEnds, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ExpectRestored(25);
 }
 
+// The chooser's blinking sample, " Blinking Text " in light green on blue:
+// its B in its colours, or blank while the console has it hidden.
+bool SampleShown(const Emulator& e) {
+  EmulatedCell cell = e.At(22, 54);
+  return cell.ch == U'B' && cell.fg == 10 && cell.bg == 4 && !cell.blink;
+}
+bool SampleHidden(const Emulator& e) {
+  EmulatedCell cell = e.At(22, 54);
+  return cell.ch == U' ' && cell.bg == 4 && !cell.blink;
+}
+
+struct BlinkingEnd {
+  std::string name;
+  std::vector<std::string> argv;
+  int signal;
+};
+
+void PrintTo(const BlinkingEnd& end, std::ostream* os) {
+  *os << end.name;
+}
+
+class BlinkingEnds : public TerminalEnds, public ::testing::WithParamInterface<BlinkingEnd> {};
+
+// Ended by a signal while the blinking text is hidden, the program leaves it
+// on view in its colours, as a normal end does.
+TEST_P(BlinkingEnds, LeaveBlinkingTextShown) {
+  Launch(GetParam().argv);
+  ASSERT_TRUE(session->WaitFor(Shows(22, 53, " Blinking Text ")));
+  ASSERT_TRUE(session->WaitFor(SampleHidden));
+  session->Signal(GetParam().signal);
+  auto status = session->WaitExit(milliseconds(5000));
+  ASSERT_TRUE(status.has_value()) << "still running";
+  EXPECT_EQ(status->code, GetParam().signal);
+  EXPECT_EQ(session->Screen().RowText(22, 53, 67), " Blinking Text ");
+  EXPECT_TRUE(SampleShown(session->Screen()));
+  EXPECT_TRUE(SameModes(session->Modes(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, BlinkingEnds,
+                         ::testing::Values(BlinkingEnd{"DemoTerm", {COLORDEMO_BINARY}, SIGTERM},
+                                           BlinkingEnd{"DemoHup", {COLORDEMO_BINARY}, SIGHUP},
+                                           BlinkingEnd{"DemoQuit", {COLORDEMO_BINARY}, SIGQUIT},
+                                           BlinkingEnd{"InlinePickTerm",
+                                                       {COLORDEMO_BINARY, "pick", "--inline",
+                                                        "--blink", "--fg", "10", "--bg", "4"},
+                                                       SIGTERM}),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_F(TerminalEnds, BlinkingTextShowsWhileSuspendedAndBlinksAgainOnResume) {
+  session.emplace(std::vector<std::string>{COLORDEMO_BINARY}, 25, 80, /*asJob=*/true);
+  ASSERT_TRUE(session->WaitFor(kChooserReady));
+  pid_t program = session->JobPid();
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(session->WaitFor(SampleHidden));
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(BecomesStopped(program, milliseconds(5000)));
+  session->Settle();
+  EXPECT_TRUE(SampleShown(session->Screen()));
+  session->Signal(SIGUSR1);  // fg
+  EXPECT_TRUE(session->WaitFor(SampleHidden));
+  EXPECT_TRUE(session->WaitFor(SampleShown));
+  kill(program, SIGTERM);
+  ASSERT_TRUE(session->WaitExit().has_value());
+}
+
 TEST_F(TerminalEnds, ASmallWindowShowsANoticeAndDropsTheKeys) {
   Launch();
   ASSERT_TRUE(session->WaitFor(kChooserReady));

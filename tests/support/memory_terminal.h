@@ -93,6 +93,10 @@ class MemoryTerminal : public Terminal {
     return n;
   }
   int Writes() const { return writes_; }
+  // What a signal would write to show hidden blinking text again, and how
+  // much of it the terminal takes.
+  const std::string& Reveal() const { return reveal_; }
+  void HoldRevealUpTo(std::size_t bytes) { revealCapacity_ = bytes; }
   // How much had been written when the program first waited without a time
   // limit, for a chunk typed when idle: it then awaited no answer.
   std::optional<std::size_t> OutputWhenIdle() const { return outputWhenIdle_; }
@@ -112,6 +116,11 @@ class MemoryTerminal : public Terminal {
   std::chrono::steady_clock::time_point Now() const override { return now_; }
   // No signals reach an in-memory terminal: the console hands it back itself.
   void SetModeSequences(std::string_view, std::string_view) override {}
+  bool SetRevealSequence(std::string_view bytes) override {
+    bool fits = bytes.size() <= revealCapacity_;
+    reveal_ = fits ? bytes : std::string_view();
+    return fits;
+  }
   void RestoreModes() override { restored_ = true; }
 
  private:
@@ -144,6 +153,8 @@ class MemoryTerminal : public Terminal {
   std::chrono::milliseconds answerDelay_{0};
   int writes_ = 0;
   bool restored_ = false;
+  std::string reveal_;
+  std::size_t revealCapacity_ = 8192;
   std::optional<std::size_t> outputWhenIdle_;
   std::int64_t outputRate_ = 0;  // 0: takes everything at once
   std::int64_t backlog_ = 0;     // as of backlogSince_

@@ -189,6 +189,7 @@ void GiveBack(TerminalOwner to, int budgetMs) {
   }
   gState.owner = to;
   if (gState.ttyFd >= 0) ::tcsetattr(gState.ttyFd, TCSANOW, &gState.found);
+  WriteWithin(gState.outFd, gState.reveal, gState.revealLength, budgetMs);
   WriteWithin(gState.outFd, gState.leave, gState.leaveLength, budgetMs);
   ::fcntl(gState.inFd, F_SETFL, gState.savedInFlags);
   ::fcntl(gState.outFd, F_SETFL, gState.savedOutFlags);

@@ -40,6 +40,10 @@ struct SignalState {
   std::size_t enterLength = 0;
   char leave[2048] = {};
   std::size_t leaveLength = 0;
+  // Written before `leave` while blinking text is hidden: it shows the
+  // text again. Apart from `leave`, so that it never cuts the modes short.
+  char reveal[8192] = {};
+  std::size_t revealLength = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t interrupt = 0;
@@ -71,9 +75,9 @@ extern SignalState gState;
 
 termios MakeRaw(termios modes);
 // Gives the terminal back: the input modes first, so that they never wait
-// for output a stalled terminal does not take, then the output modes within
-// a time budget, then the file flags as found. Signal-safe; called with
-// every handled signal blocked.
+// for output a stalled terminal does not take, then hidden blinking text
+// shown and the output modes, each within a time budget, then the file
+// flags as found. Signal-safe; called with every handled signal blocked.
 void GiveBack(TerminalOwner to, int budgetMs);
 // Saves the modes and file flags found, installs the handlers and switches
 // to raw input, all with every handled signal blocked.

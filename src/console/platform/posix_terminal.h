@@ -31,6 +31,7 @@ class PosixTerminal : public Terminal {
   TerminalEvents TakeEvents() override;
   std::chrono::steady_clock::time_point Now() const override;
   void SetModeSequences(std::string_view enter, std::string_view leave) override;
+  bool SetRevealSequence(std::string_view bytes) override;
   void RestoreModes() override;
 
  private:

@@ -43,6 +43,7 @@ struct Session {
   SMALL_RECT window{};  // of the buffer shown
   std::uint64_t looks = 0;
   std::string leave;
+  std::string reveal;  // shows hidden blinking text again, before `leave`
   bool givenBack = false;
 
   KeyRecordTranslator keys;
@@ -188,7 +189,8 @@ void Flush(Session& s) {
 void GiveBack(Session& s) {
   if (s.givenBack) return;
   s.givenBack = true;
-  if (s.cells && !s.leave.empty()) {
+  if (s.cells && !(s.reveal.empty() && s.leave.empty())) {
+    s.cells->Feed(s.reveal);
     s.cells->Feed(s.leave);
     Flush(s);
   }
@@ -337,6 +339,7 @@ WindowsTerminal::~WindowsTerminal() {
   {
     std::lock_guard<std::recursive_timed_mutex> hold(s.lock);
     s.leave.clear();  // the console has handed back itself
+    s.reveal.clear();
     GiveBack(s);
   }
   SetConsoleCtrlHandler(ControlHandler, FALSE);
@@ -357,6 +360,9 @@ TerminalInfo WindowsTerminal::Info() const {
   info.inputIsTerminal = session_->inConsole;
   info.outputIsTerminal = session_->outConsole;
   info.utf8 = true;
+  // The console's cells: it answers the cursor's place and DA1 but no
+  // palette query, and takes the palette; it has no 256-colour index.
+  info.indexes256 = false;
   if (session_->cells) {
     info.rows = session_->cells->Rows();
     info.columns = session_->cells->Columns();
@@ -467,6 +473,12 @@ std::chrono::steady_clock::time_point WindowsTerminal::Now() const {
 void WindowsTerminal::SetModeSequences(std::string_view, std::string_view leave) {
   std::lock_guard<std::recursive_timed_mutex> hold(session_->lock);
   session_->leave = leave;
+}
+
+bool WindowsTerminal::SetRevealSequence(std::string_view bytes) {
+  std::lock_guard<std::recursive_timed_mutex> hold(session_->lock);
+  session_->reveal = bytes;
+  return true;
 }
 
 void WindowsTerminal::RestoreModes() {

@@ -9,16 +9,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/render/blink_style.h"
 #include "console/screen/screen.h"
 
 namespace colordemo {
-
-// Who makes blinking text blink.
-enum class BlinkStyle {
-  kConsole,   // the console, by drawing it again each half second
-  kTerminal,  // the terminal, told by SGR 5 (where it draws blink at all)
-  kNone,      // nobody: blinking text stays still (reduced motion)
-};
 
 // How a frame draws the blinking cells.
 enum class BlinkDrawing {

@@ -28,6 +28,8 @@ struct ColourStyle {
   // The palette did not take and 24-bit colour is not known to work: the
   // nearest of the 256-colour indexes, whose colours are fixed.
   bool indexed256 = false;
+
+  bool operator==(const ColourStyle&) const = default;
 };
 
 // Back to the terminal's default colours, no blink.

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "console/render/blink_reveal.h"
 #include "console/render/render.h"
 #include "console/screen/screen.h"
 #include "console/terminal/capabilities.h"
@@ -81,11 +82,14 @@ class TerminalSession {
   bool NeedsNotice(const Screen& screen) const;
   void AdoptPromptRow(const Capabilities& capabilities);
   void SetPaletteOnceAnswered(const Capabilities& capabilities);
+  void TakeEmulator(const Capabilities& capabilities);
   void DrawColoursAsPaletteSays();
   void Repaint(std::string& out, const Screen& screen);
   void PlacePrompt(const Screen& screen);
   void PassModesOn();
   void SwitchMouse(std::string& out);
+  BlinkDrawing BlinkFor(const Screen& screen);
+  void DropReveal();
   int PromptRow(const Screen& screen, int lastDrawn) const;
   int LastDrawnRow(const Screen& screen);
 
@@ -101,6 +105,10 @@ class TerminalSession {
   bool tooSmall_ = false;
   TerminalPalette palette_;
   BlinkTimer blink_;
+  // What shows hidden blinking text again on a way out by signal, and
+  // whether the terminal holds it.
+  BlinkReveal reveal_;
+  bool revealHeld_ = false;
   bool takenOver_ = false;
   bool answersEnded_ = false;
   bool handingBack_ = false;

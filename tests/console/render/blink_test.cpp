@@ -140,6 +140,60 @@ TEST(ConsoleBlink, AtTheEndBlinkingTextStaysInItsColours) {
   EXPECT_EQ(PhaseOf(emulator), Phase::kShown);
 }
 
+// A signal cannot wait for the next frame: while the text is hidden, the
+// bytes that show it again are where the signal path finds them, as the
+// screen stands.
+TEST(ConsoleBlink, WhileHiddenTheSignalPathHoldsWhatShowsTheTextAgain) {
+  ClockedTerminal terminal;
+  terminal.TypeAfter(milliseconds{700}, "x");  // in the hidden half
+  terminal.TypeAfter(milliseconds{100}, "y");  // still in it
+  terminal.TypeAfter(milliseconds{400}, "z");  // shown again
+  Console console(terminal);
+  Screen& screen = console.MutableModel();
+  DrawBlinkingWords(screen);
+  console.WaitAnyKey();
+  test_support::Emulator emulator;
+  emulator.Feed(terminal.Output());
+  ASSERT_EQ(PhaseOf(emulator), Phase::kHidden);
+  test_support::Emulator revealed;
+  revealed.Feed(terminal.Output() + terminal.Reveal());
+  EXPECT_EQ(PhaseOf(revealed), Phase::kShown);
+  EXPECT_FALSE(revealed.At(3, 3).blink);
+
+  // Changed while hidden: what shows it follows.
+  screen.SetColor(17, 2);  // blinking blue on green
+  screen.Locate(3, 1);
+  screen.PutText("EF");
+  console.WaitAnyKey();
+  emulator.Feed(terminal.Output());
+  revealed.Feed(terminal.Output() + terminal.Reveal());
+  EXPECT_EQ(revealed.RowText(3, 1, 2), "EF");
+  EXPECT_EQ(revealed.At(3, 2).fg, 1);
+  EXPECT_EQ(revealed.At(3, 2).bg, 2);
+  EXPECT_EQ(revealed.RowText(10, 40, 41), "CD");
+
+  console.WaitAnyKey();
+  EXPECT_EQ(terminal.Reveal(), "");
+}
+
+TEST(ConsoleBlink, TextTooLongToShowAgainFromASignalIsNeverHidden) {
+  ClockedTerminal terminal;
+  terminal.HoldRevealUpTo(8);
+  terminal.TypeAfter(milliseconds{2200}, "x");
+  Console console(terminal);
+  DrawBlinkingWords(console.MutableModel());
+  console.WaitAnyKey();
+  test_support::Emulator emulator;
+  for (const auto& write : terminal.writes) {
+    emulator.Feed(write.bytes);
+    if (emulator.RowText(12, 1, 5) == "still") {
+      EXPECT_EQ(PhaseOf(emulator), Phase::kShown);
+    }
+  }
+  EXPECT_EQ(emulator.RowText(12, 1, 5), "still");
+  EXPECT_EQ(terminal.Reveal(), "");
+}
+
 TEST(ConsoleBlink, TheTerminalsBlinkOrNoneOnRequest) {
   const struct {
     BlinkStyle style;
