@@ -98,7 +98,7 @@ class Run:
         if size != "25 80":
             raise StartError(f"the window has {size} rows and columns, not 25 80")
         if os.path.exists(self.File("unready")):
-            self.notes["ready"] = "not ready by its REALTERM_READY test within 30 s"
+            raise StartError("its REALTERM_READY test did not pass within 30 s")
         self.window, shot, self.grid = AwaitGrid(self.display, self.File("calibration.png"))
         self.strip_before = [self.grid.Background(shot, STRIP_ROW, 1 + 2 * i, 2) for i in range(16)]
         self.Rest()

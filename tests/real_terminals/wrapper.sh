@@ -34,8 +34,8 @@ done
 stty size >"$dir/size"
 # A terminal whose drawing changes once it has learnt more about the one it
 # draws on says by REALTERM_READY how to know that it has: nothing is drawn
-# before then, so that the palette strip is read as it stays. Up to 30 s; then
-# the driver notes it.
+# before then, so that the palette strip is read as it stays. Up to 30 s; the
+# driver then counts the terminal as not started.
 if [ -n "${REALTERM_READY:-}" ]; then
   deadline=$(($(date +%s) + 30))
   until sh -c "$REALTERM_READY" 2>/dev/null; do
