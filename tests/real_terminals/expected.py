@@ -8,11 +8,5 @@ lands.
 (terminal, "theme:check") -> (what the check's detail shows, the fault)
 """
 
-# vim's own fault, not the program's: it cannot tell an OSC 10 that sets the
-# default foreground from one that asks for it.
-VIM_OSC_10 = "vim's terminal answers the OSC 10 that gives the foreground back as if it " \
-    "asked: the answer reaches the shell, which echoes it on the prompt's row"
-
 EXPECTED_FAILURES = {
-    ("vim", "second:prompt row"): ("cursor at (3, 27), want (3, 1)", VIM_OSC_10),
 }

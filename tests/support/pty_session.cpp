@@ -46,7 +46,8 @@ PtySession::PtySession(std::vector<std::string> argv, int rows, int columns, boo
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     // The terminal is this pseudo-terminal, not the one the tests run in.
-    for (const char* fact : {"COLORTERM", "TMUX", "STY", "ALACRITTY_WINDOW_ID"}) unsetenv(fact);
+    for (const char* fact : {"COLORTERM", "TMUX", "STY", "ALACRITTY_WINDOW_ID", "VIM_TERMINAL"})
+      unsetenv(fact);
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

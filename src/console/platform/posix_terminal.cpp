@@ -82,7 +82,8 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
                             .tmux = Variable("TMUX"),
                             .sty = Variable("STY"),
                             .colorterm = Variable("COLORTERM"),
-                            .alacrittyWindowId = Variable("ALACRITTY_WINDOW_ID")},
+                            .alacrittyWindowId = Variable("ALACRITTY_WINDOW_ID"),
+                            .vimTerminal = Variable("VIM_TERMINAL")},
                            info_);
   info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
   info_.outputIsTerminal = ::isatty(gState.outFd) == 1;

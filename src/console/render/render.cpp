@@ -363,9 +363,9 @@ class Painter {
     // The default foreground too: mlterm and alacritty draw the cursor in
     // it, whatever the cursor's own colour. Nothing else is drawn in it
     // while the program runs.
-    for (OscColour which : {OscColour::kCursor, OscColour::kForeground}) {
-      AppendSetColour(out_, which, kPcRgb[static_cast<std::size_t>(colour)]);
-    }
+    const Rgb rgb = kPcRgb[static_cast<std::size_t>(colour)];
+    AppendSetColour(out_, OscColour::kCursor, rgb);
+    if (options_.cursorForeground) AppendSetColour(out_, OscColour::kForeground, rgb);
     display_.cursorColour = colour;
     return true;
   }

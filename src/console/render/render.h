@@ -22,8 +22,10 @@ struct RenderOptions {
   int terminalRows = kRows;  // 24: row 25 is kept in the model only
   ColourStyle colours;
   // The cursor, where shown, takes a colour that shows on the cell under it
-  // (as the cursor's colour and the default foreground).
+  // (as the cursor's colour and, where `cursorForeground`, the default
+  // foreground).
   bool cursorColour = false;
+  bool cursorForeground = true;
   // Erases take the current background: where not, blanks in a colour are
   // written, and nothing is scrolled, inserted or deleted.
   bool backColourErase = true;

@@ -28,9 +28,10 @@ void AppendCursorColourQueries(std::string& out) {
   out += ColourQuery(OscColour::kForeground);
 }
 
-std::string CursorColourRestore(const ReportedColours& found) {
-  return GiveBack(OscColour::kCursor, found.cursor) +
-         GiveBack(OscColour::kForeground, found.foreground);
+std::string CursorColourRestore(const ReportedColours& found, bool foreground) {
+  std::string restore = GiveBack(OscColour::kCursor, found.cursor);
+  if (foreground) restore += GiveBack(OscColour::kForeground, found.foreground);
+  return restore;
 }
 
 std::string CursorShapeRestore(bool linuxConsole, const std::optional<std::string>& terminalName,
@@ -89,7 +90,7 @@ void CursorLooks::RegisterShape(TerminalModes& modes) const {
 }
 
 void CursorLooks::RegisterColour(TerminalModes& modes) const {
-  modes.Set(Mode::kCursorColour, "", CursorColourRestore(found_));
+  modes.Set(Mode::kCursorColour, "", CursorColourRestore(found_, foreground_));
 }
 
 }  // namespace colordemo

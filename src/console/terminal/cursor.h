@@ -17,9 +17,9 @@ namespace colordemo {
 // colour.
 void AppendCursorColourQueries(std::string& out);
 
-// The cursor's colour and the default foreground back as found, or the
-// terminal's own.
-std::string CursorColourRestore(const ReportedColours& found);
+// The cursor's colour and (where `foreground`) the default foreground back
+// as found, or the terminal's own.
+std::string CursorColourRestore(const ReportedColours& found, bool foreground = true);
 
 // Gives the terminal the cursor shape it had (its own when unknown), in the
 // terms of the terminal that `terminalName` (its XTVERSION answer) names.
@@ -33,9 +33,10 @@ void HideCursor(TerminalModes& modes);
 // undo goes into the modes with the frame that makes it.
 class CursorLooks {
  public:
-  // `coloured`: the terminal takes the colour sequences (OSC).
-  CursorLooks(bool linuxConsole, bool coloured)
-      : linuxConsole_(linuxConsole), coloured_(coloured) {}
+  // `coloured`: the terminal takes the colour sequences (OSC);
+  // `foreground`: the default foreground among them.
+  CursorLooks(bool linuxConsole, bool coloured, bool foreground)
+      : linuxConsole_(linuxConsole), coloured_(coloured), foreground_(foreground) {}
 
   // The shape and colours the terminal reported so far, to be given back:
   // a report that comes once a frame has changed them changes the undo.
@@ -43,6 +44,7 @@ class CursorLooks {
   // Whether frames colour the cursor; not on the Linux console, where the
   // sequences would show as text.
   bool Coloured() const { return coloured_ && !linuxConsole_; }
+  bool ColoursForeground() const { return foreground_; }
   // The terminal that TERM named the Linux console answered as an emulator
   // does: its shapes and colours from now on, and its shape given back.
   void NotTheLinuxConsole(TerminalModes& modes);
@@ -55,6 +57,7 @@ class CursorLooks {
 
   bool linuxConsole_;
   bool coloured_;
+  bool foreground_;
   std::optional<std::string> shape_;
   std::optional<std::string> terminalName_;
   ReportedColours found_;

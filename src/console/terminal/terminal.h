@@ -43,6 +43,10 @@ struct TerminalInfo {
   bool insideTmux = false;
   // Takes OSC sequences; in Emacs's term one swallows the text after it.
   bool takesOsc = true;
+  // The default foreground may be set and given back (OSC 10): vim's
+  // terminal answers a set as if it asked, and the answer to the give-back
+  // at the end reaches the shell as typed text.
+  bool setsDefaultForeground = true;
   int rows = 25;
   int columns = 80;
 

@@ -39,6 +39,8 @@ TerminalInfo IdentifyTerminal(const TerminalEnvironment& environment, TerminalIn
   facts.backColourErase =
       ErasesInCurrentBackground(term, environment.sty.has_value(), environment.tmux.has_value());
   facts.takesOsc = !EmacsTerm(term);
+  // vim's terminal, wherever it runs (in tmux it passes TMUX on too).
+  facts.setsDefaultForeground = !environment.vimTerminal.has_value();
   facts.directColour = DirectColour(environment);
   // Of the terminals that set no palette, only GNU screen is known to have
   // them from the start; a TERM that names 256 colours is no proof where

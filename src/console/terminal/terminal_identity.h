@@ -19,6 +19,7 @@ struct TerminalEnvironment {
   std::optional<std::string_view> sty{};   // GNU screen's session
   std::optional<std::string_view> colorterm{};
   std::optional<std::string_view> alacrittyWindowId{};
+  std::optional<std::string_view> vimTerminal{};  // VIM_TERMINAL: inside vim's :terminal
 };
 
 // Whether the terminal erases in the current background, by its TERM and
@@ -29,8 +30,8 @@ bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool t
 
 // `facts` with the flags the environment decides filled in: the Linux
 // console, the terminals that answer only once all is read, the erase
-// colour, OSC (Emacs's term takes none), 24-bit and 256-colour drawing,
-// tmux. The rest of `facts` (what
+// colour, OSC (Emacs's term takes none), the default foreground (not in
+// vim's terminal), 24-bit and 256-colour drawing, tmux. The rest of `facts` (what
 // the descriptors are, the size, UTF-8) passes through unchanged.
 TerminalInfo IdentifyTerminal(const TerminalEnvironment& environment, TerminalInfo facts);
 

@@ -42,7 +42,7 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
       // Output to a file or a pipe has no screen to give back: it ends as
       // the last screen drawn, with what follows on a row of its own.
       options_{options.setPalette, options.restoreScreen && info_.outputIsTerminal, options.blink},
-      cursor_(info_.linuxConsole, info_.takesOsc),
+      cursor_(info_.linuxConsole, info_.takesOsc, info_.setsDefaultForeground),
       renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
                      false,      info_.backColourErase},
       palette_(info_.linuxConsole,
@@ -79,6 +79,7 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
   cursor_.Reported(capabilities, modes_);
   renderOptions_.colours = palette_.Colours();
   renderOptions_.cursorColour = cursor_.Coloured();
+  renderOptions_.cursorForeground = cursor_.ColoursForeground();
   // A terminal that does not say where its cursor is (or not yet) is taken
   // to have it on the bottom row, where a shell's prompt usually is, so
   // nothing above gets overwritten. Output to a file starts at the top.

@@ -85,6 +85,27 @@ TEST(TerminalIdentity, EmacsTermTakesNoOsc) {
   }
 }
 
+TEST(TerminalIdentity, VimsTerminalGetsNoDefaultForegroundSet) {
+  const struct {
+    const char* what;
+    TerminalEnvironment environment;
+    bool setsDefaultForeground;
+  } cases[] = {
+      {"xterm", {.term = "xterm-256color"}, true},
+      {"vim's terminal", {.term = "xterm-256color", .vimTerminal = "900"}, false},
+      {"VIM_TERMINAL set but empty", {.vimTerminal = ""}, false},
+      // vim run in tmux passes TMUX on, yet vim is the terminal that answers.
+      {"vim's terminal in tmux",
+       {.term = "xterm-256color", .tmux = "/tmp/tmux-0/default,1,0", .vimTerminal = "900"},
+       false},
+      {"tmux alone", {.term = "screen-256color", .tmux = "/tmp/tmux-0/default,1,0"}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IdentifyTerminal(c.environment, {}).setsDefaultForeground, c.setsDefaultForeground)
+        << c.what;
+  }
+}
+
 TEST(TerminalIdentity, TheTerminalsOwnFactsPassThrough) {
   TerminalInfo facts;
   facts.inputIsTerminal = true;

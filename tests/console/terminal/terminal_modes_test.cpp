@@ -217,6 +217,37 @@ TEST(TerminalSession, TheCursorLooksGoBackOnEveryEndFromTheFrameThatChangedThem)
   EXPECT_TRUE(terminal.Output().ends_with(terminal.leave_));
 }
 
+TEST(TerminalSession, WhereTheDefaultForegroundCannotBeSetNoneIsSetOrGivenBack) {
+  for (const bool setsDefaultForeground : {true, false}) {
+    TerminalInfo info;
+    info.setsDefaultForeground = setsDefaultForeground;
+    SignalPathTerminal terminal(info);
+    TerminalSession session(terminal);
+    Capabilities capabilities;
+    capabilities.found.cursor = "rgb:8080/0000/8080";
+    capabilities.found.foreground = "rgb:c5c5/c8c8/c6c6";
+    Screen screen;
+    session.TakeOver(capabilities, screen);
+    screen.ClearScreen();
+    screen.cursorVisible = true;
+    session.Present(screen, false);
+    const std::string& leave = terminal.leave_;
+    session.HandBack(screen);
+    const std::string& out = terminal.Output();
+    // The cursor's own colour is set and given back either way.
+    EXPECT_NE(out.find("\x1b]12;#"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(leave.find("\x1b]12;#808000008080\a"), std::string::npos)
+        << testing::PrintToString(leave);
+    EXPECT_EQ(leave.find("\x1b]10;#c5c5c8c8c6c6\a") != std::string::npos, setsDefaultForeground)
+        << testing::PrintToString(leave);
+    // Neither set nor reset nor the background's.
+    if (setsDefaultForeground) continue;
+    for (std::string_view foreground : {"\x1b]10;", "\x1b]110;", "\x1b]11;", "\x1b]111;"}) {
+      EXPECT_EQ(out.find(foreground), std::string::npos) << testing::PrintToString(out);
+    }
+  }
+}
+
 // How often `what` stands in `text`.
 std::size_t Count(std::string_view text, std::string_view what) {
   std::size_t n = 0;
