@@ -248,7 +248,12 @@ TEST_F(TerminalEnds, AStormOfSuspendsLeavesTheTerminalExactlyAsFound) {
   session->Settle();
   session->StopOutput();
   kill(program, SIGTERM);
-  std::this_thread::sleep_for(milliseconds(50));
+  // The end has begun while nobody reads: the modes come back first, the
+  // bytes wait for the terminal within the end's budget.
+  deadline = Clock::now() + std::chrono::seconds(5);
+  while (!SameModes(session->Modes(), before) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(1));
+  }
   session->StartOutput();
   auto status = session->WaitExit();
   ASSERT_TRUE(status.has_value());
