@@ -48,6 +48,10 @@ def pump(fd, seconds, frames=None):
             return
         if b"\x1b[6n" in data:
             os.write(fd, b"\x1b[1;1R")
+        # As a terminal that reports its palette and takes ours: entry 0 is
+        # the PC's black already.
+        if b"\x1b]4;0;?" in data:
+            os.write(fd, b"\x1b]4;0;rgb:0000/0000/0000\x07" * data.count(b"\x1b]4;0;?"))
         if b"\x1b[c" in data:
             os.write(fd, b"\x1b[?62c")
         if frames is not None:

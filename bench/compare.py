@@ -74,6 +74,10 @@ def read_until(fd, marker, answer, limit=5.0):
         seen += data
         if answer and b"\x1b[6n" in data:
             os.write(fd, b"\x1b[1;1R")
+        # As a terminal that reports its palette and takes ours: entry 0 is
+        # the PC's black already.
+        if answer and b"\x1b]4;0;?" in data:
+            os.write(fd, b"\x1b]4;0;rgb:0000/0000/0000\x07" * data.count(b"\x1b]4;0;?"))
         if answer and b"\x1b[c" in data:
             os.write(fd, b"\x1b[?62c")
     return seen

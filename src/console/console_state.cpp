@@ -71,7 +71,7 @@ void Console::AskTerminal() {
   const TerminalInfo& info = session_.Info();
   bool paired = info.insideTmux && !info.linuxConsole;
   std::string check = session_.ColourCheck();
-  std::string queries = StartUpQueries(info.linuxConsole, check, paired);
+  std::string queries = StartUpQueries(info, check, paired);
   capabilities_.paletteQueriesPaired = paired;
   capabilities_.attributesAsked = AttributesRequests(queries);
   if (!check.empty()) capabilities_.readBackAfter = ReadBackAfter(queries, check);

@@ -359,6 +359,9 @@ class MouseMatchesKeys : public ChooserTest, public ::testing::WithParamInterfac
   // Runs the chooser afresh on `input`.
   bool PickAfresh(const std::vector<std::string>& input) {
     Reset();
+    // A terminal that reports its palette and takes ours: the frames go in
+    // the palette's indexes from the first on.
+    terminal.AnswerQueries(1, 1, "\x1b]4;1;rgb:cdcd/0000/0000\a", "\x1b]4;1;rgb:aaaa/0000/0000\a");
     args = ChooserArgs{};
     return Pick(input);
   }

@@ -2,9 +2,14 @@
 // report, on the in-memory terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 #include "console/screen/text.h"
+#include "console/sequences/colours.h"
 #include "support/console_fixture.h"
 #include "support/emulator.h"
 
@@ -386,10 +391,11 @@ TEST(Colours, ThePcColoursShowWhereverThePaletteOrDirectColourDoes) {
   }
 }
 
-TerminalInfo Drawing(bool directColour, bool colours256) {
+TerminalInfo Drawing(bool directColour, bool colours256, bool indexes256 = true) {
   TerminalInfo info = Interactive();
   info.directColour = directColour;
   info.colours256 = colours256;
+  info.indexes256 = indexes256;
   return info;
 }
 
@@ -407,7 +413,11 @@ TEST(Colours, WhereNoPaletteQueryIsAnsweredTheColoursGoInAFormTheTerminalDraws) 
       {"24-bit colour", Drawing(true, false), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
       {"256 colours", Drawing(false, true), "", "\x1b[0;38;5;124;48;5;19m"},
       {"both", Drawing(true, true), "", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
-      {"neither", Drawing(false, false), "", "\x1b[0;31;44m"},
+      // Answers, but not to one palette query (a multiplexer or an editor's
+      // terminal in between drops the palette): the fixed 256 colours.
+      {"neither", Drawing(false, false), "", "\x1b[0;38;5;124;48;5;19m"},
+      // The Windows console's cells: sixteen colours, no index beyond.
+      {"no 256-colour index", Drawing(false, false, false), "", "\x1b[0;31;44m"},
       // It answers: the read-back tells whether ours took.
       {"24-bit colour, the palette answered", Drawing(true, false), user, "\x1b[0;31;44m"},
       // GNU screen passes the queries on: the terminal outside answers with
@@ -462,6 +472,128 @@ TEST(Colours, WhereNothingAnswersTheColoursSwitchOnceTheAnswersTimeIsUp) {
   before = terminal.Output().size();
   console.Flush();
   EXPECT_EQ(terminal.Output().size(), before);  // one repaint
+}
+
+// Where only the cursor's place is answered (no attributes reply), the
+// answers end with their time; a terminal that answers nothing at all may
+// draw no more than its sixteen.
+TEST(Colours, WhereOnlyTheCursorIsAnsweredThe256ColoursGoOnceTheAnswersTimeIsUp) {
+  const struct {
+    const char* answered;
+    const char* sgr;  // for PC red on blue, once the time is up
+  } cases[] = {
+      {"\x1b[5;1R", "\x1b[0;38;5;124;48;5;19m"},
+      {"", "\x1b[0;31;44m"},
+  };
+  for (const auto& c : cases) {
+    MemoryTerminal terminal(Drawing(false, false));
+    terminal.TypeOnNextWrite(c.answered);  // the answer to the start-up write
+    Console console(terminal);
+    ConsoleInstallation installation(console);
+    SetColor(4, 1);
+    PutText("x");
+    terminal.TypeAfter(std::chrono::seconds{30}, "k");
+    console.IdleUntilInput();
+    EXPECT_EQ(PollKey(), "");
+    console.Flush();
+    EXPECT_NE(terminal.Output().rfind(std::string(c.sgr) + "x"), std::string::npos)
+        << testing::PrintToString(c.answered);
+  }
+}
+
+// Emacs's term: an OSC would swallow the text after it. It answers the
+// cursor's place and draws its own sixteen colours, no 256-colour index.
+TEST(Colours, WhereOscSwallowsTextNoneGoesOutAndTheColoursAreTheTerminalsOwn) {
+  TerminalInfo info = Drawing(false, false);
+  info.takesOsc = false;
+  info.backColourErase = false;
+  OwnConsole run(info, "");
+  SetColor(4, 1);
+  PutText("x");
+  EXPECT_NE(run.Frame().find("\x1b[0;31;44mx"), std::string::npos);
+  SetColor(7, 0);
+  Locate(5, 5);
+  run.terminal.Type("a\r");
+  EXPECT_EQ(AskLine("Q"), "a");  // the cursor shows, in a colour of its own elsewhere
+  run.HandBack();
+  EXPECT_EQ(run.terminal.Output().find("\x1b]"), std::string::npos)
+      << testing::PrintToString(run.terminal.Output());
+}
+
+TerminalInfo LinuxConsole(std::optional<std::array<std::uint8_t, 48>> defaultPalette) {
+  TerminalInfo info = Interactive();
+  info.linuxConsole = true;
+  info.consoleDefaultPalette = defaultPalette;
+  return info;
+}
+
+// The Linux console's default palette, as GIO_CMAP reads it (ANSI order),
+// with entry 1 (red) as `red`.
+std::array<std::uint8_t, 48> ConsolePalette(std::array<std::uint8_t, 3> red) {
+  std::array<std::uint8_t, 48> map{};
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    Rgb pc = kPcRgb[static_cast<std::size_t>(SwapRedBlue(ansi))];
+    for (int i = 0; i < 3; ++i) {
+      map[static_cast<std::size_t>(3 * ansi + i)] = std::array{pc.r, pc.g, pc.b}[i];
+    }
+  }
+  std::copy(red.begin(), red.end(), map.begin() + 3);
+  return map;
+}
+
+// setvtrgb sets the console's default palette, and ESC ] R gives it back;
+// one set with ESC ] P alone cannot be read, and stays.
+TEST(Colours, OnTheLinuxConsoleADefaultPaletteOtherThanThePcsIsSetAndGivenBack) {
+  const struct {
+    const char* console;
+    std::optional<std::array<std::uint8_t, 48>> defaultPalette;
+    bool set;
+  } cases[] = {
+      {"setvtrgb's palette", ConsolePalette({0x12, 0x34, 0x56}), true},
+      {"the PC palette", ConsolePalette({0xaa, 0x00, 0x00}), false},
+      {"not read (over ssh)", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    OwnConsole run(LinuxConsole(c.defaultPalette), "");
+    SetColor(4, 1);
+    PutText("x");
+    run.Frame();
+    const std::string start = run.terminal.Output();
+    const std::string end = run.HandBack();
+    EXPECT_EQ(start.find("\x1b]P1aa0000\x1b]P200aa00") != std::string::npos, c.set) << c.console;
+    EXPECT_EQ(end.find("\x1b]R") != std::string::npos, c.set) << c.console;
+    // Nothing else of the palette goes out there: the rest would show as text.
+    EXPECT_EQ(start.find("\x1b]4;"), std::string::npos) << c.console;
+    EXPECT_EQ(end.find("\x1b]1"), std::string::npos) << c.console;
+  }
+}
+
+// TERM=linux in an emulator: one that answers XTVERSION or DA2 gets the
+// palette any emulator gets; the console itself (or no answer) none.
+TEST(Colours, ATermLinuxThatAnswersAsAnEmulatorGetsThePalette) {
+  const std::string ours = RedAndBlue("rgb:aaaa/0000/0000", "rgb:0000/0000/aaaa");
+  const struct {
+    const char* terminal;
+    std::string replies;
+    bool palette;
+  } cases[] = {
+      {"DA2 answered", "\x1b[>1;10;0c", true},
+      {"XTVERSION answered", "\x1bP>|libvterm(0.3)\x1b\\", true},
+      {"the Linux console", "", false},
+  };
+  for (const auto& c : cases) {
+    OwnConsole run(LinuxConsole(std::nullopt), c.replies, ours);
+    SetColor(4, 1);
+    PutText("x");
+    const std::string frame = run.Frame();
+    const std::string& out = run.terminal.Output();
+    EXPECT_EQ(out.find("\x1b]4;1;rgb:aa/00/00\a") != std::string::npos, c.palette) << c.terminal;
+    EXPECT_EQ(out.find("\x1b]4;1;?\a") != std::string::npos, c.palette) << c.terminal;
+    // The read-back shows ours took: the palette's indexes, no bold for bright.
+    EXPECT_NE(out.rfind("\x1b[0;31;44mx"), std::string::npos) << c.terminal;
+    const std::string end = run.HandBack();
+    EXPECT_EQ(end.find("\x1b]104;1\a") != std::string::npos, c.palette) << c.terminal;
+  }
 }
 
 TEST(Colours, InsideTmuxAnEntrySetThereComesBackExactly) {

@@ -22,6 +22,8 @@ class EndToEnd : public ::testing::Test {
  protected:
   void Launch(std::vector<std::string> argv, int rows = 25, int columns = 80) {
     session.emplace(std::move(argv), rows, columns);
+    // The colours go as the palette's indexes, as on xterm.
+    session->ReportPalette();
     before = session->ModesAtStart();
     flagsBefore = session->FileFlagsAtStart();
   }
@@ -302,6 +304,7 @@ TEST_F(EndToEnd, OnALargerTerminalTheScreenIsTheTopLeftCornerAndClearBlanksTheRe
 
 TEST_F(EndToEnd, OnAKittyKeyboardTerminalShiftAloneEndsTheWait) {
   session.emplace(std::vector<std::string>{COLORDEMO_BINARY});
+  session->ReportPalette();
   session->SpeakKittyKeyboard();
   before = session->ModesAtStart();
   flagsBefore = session->FileFlagsAtStart();

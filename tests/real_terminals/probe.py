@@ -36,8 +36,15 @@ STATE_QUERIES = {
 DA1_REPLY = re.compile(rb"\x1b\[\?[0-9;]*c")
 
 
-def Ask(fd, query, timeout=2.0):
-    """The bytes that came back for `query`, without the DA1 reply; None if not even DA1 came."""
+# How long a query waits for its answer (terminals.py shortens it where DA1
+# never comes, so that every query waits it out).
+WAIT = float(os.environ.get("REALTERM_PROBE_WAIT", "2.0"))
+
+
+def Ask(fd, query, timeout=WAIT):
+    """The bytes that came back for `query`, without the DA1 reply; None if nothing
+    came. A terminal that does not answer DA1 (dvtm, Emacs's term) may still
+    answer the query: what came by the deadline."""
     os.write(fd, (query + "\x1b[c").encode())
     got = b""
     deadline = time.monotonic() + timeout
@@ -47,7 +54,7 @@ def Ask(fd, query, timeout=2.0):
             return (got[: match.start()] + got[match.end() :]).decode("latin-1")
         left = deadline - time.monotonic()
         if left <= 0:
-            return None
+            return got.decode("latin-1") if got else None
         ready, _, _ = select.select([fd], [], [], left)
         if ready:
             got += os.read(fd, 4096)
@@ -69,7 +76,10 @@ def AskAll(queries):
         # the cursor back where it was found.
         position = re.search(r"\x1b\[(\d+);(\d+)R", replies.get("cpr") or "")
         if position:
-            os.write(fd, f"\x1b[{position.group(1)};{position.group(2)}H".encode())
+            # dvtm counts from 0: a 0 says so.
+            row, column = int(position.group(1)), int(position.group(2))
+            from_zero = 1 if 0 in (row, column) else 0
+            os.write(fd, f"\x1b[{row + from_zero};{column + from_zero}H".encode())
         return replies
     finally:
         termios.tcsetattr(fd, termios.TCSANOW, saved)

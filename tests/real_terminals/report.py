@@ -97,7 +97,10 @@ class Matrix:
         for name in self.names:
             last = self.rounds[-1][name]
             if self.kinds[name] != "ran":
-                lines.append(f"{name}: {self.kinds[name]}: {last[1]}")
+                # Where it started in some rounds only, why it did not in the others.
+                why = [r[name][1] for r in self.rounds if r[name][0] != "ran"]
+                lines.append(f"{name}: {self.kinds[name]}: "
+                             f"{why[-1] if last[0] == 'ran' and why else last[1]}")
                 continue
             lines.append(f"{name}: cell {REPORT_CELL[0]},{REPORT_CELL[1]} under the second theme "
                          f"{self.Note(name, 'second report cell')}, after the end "

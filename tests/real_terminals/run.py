@@ -130,7 +130,7 @@ def main():
     if not shutil.which("Xvfb"):
         print("skipped: Xvfb is not installed")
         return SKIP_STATUS
-    names = args.terminal or list(TERMINALS)
+    names = args.terminal or [name for name, t in TERMINALS.items() if t.in_run]
     if args.findings:
         print(findings.Table(InParallel(MeasureTerminal, names, args.keep)))
         return 0

@@ -133,7 +133,7 @@ class Run:
             return None
         return self.Settled()
 
-    def CheckColours(self, shot, check):
+    def WrongColours(self, shot):
         wrong = []
         for bg in range(8):
             for fg in range(16):
@@ -141,8 +141,19 @@ class Run:
                 got_bg, got_fg, _ = self.grid.Colours(shot, row, column, 3)
                 if not Near(got_bg, self.pc[bg]) or (fg != bg and not Near(got_fg, self.pc[fg])):
                     wrong.append(f"{fg} on {bg}: {Hex(got_fg)} on {Hex(got_bg)}")
+        return wrong
+
+    def CheckColours(self, shot, check):
+        """The colours as they settle: where the attributes request goes
+        unanswered, the program changes them once the answers' time is up."""
+        wrong = self.WrongColours(shot)
+        if wrong:
+            later = self.ShowsWhen(lambda s: not self.WrongColours(s), 3)
+            wrong = self.WrongColours(later) if later else wrong
+            shot = later or shot
         detail = f"{128 - len(wrong)}/128 right" + (f", e.g. {wrong[0]}" if wrong else "")
         self.Check(check, not wrong, detail)
+        return shot
 
     def CheckBlanks(self, shot):
         """Rows the chooser only erases show PC black: an erase in the
@@ -263,8 +274,7 @@ class Run:
             return
         self.display.SavePng(self.window, self.File("chooser.png"))
         self.notes["report cell"] = Hex(self.grid.Background(shot, *REPORT_CELL))
-        self.CheckColours(shot, "colours")
-        self.CheckBlanks(shot)
+        self.CheckBlanks(self.CheckColours(shot, "colours"))
         if ending == "normal":
             if self.Walk() and self.BlinkStage():
                 self.ResultAndQuestions()

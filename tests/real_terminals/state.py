@@ -63,7 +63,12 @@ class StateChecks:
 
     def Position(self):
         cpr = Reply(r"\x1b\[(\d+);(\d+)R", self.after.get("cpr"))
-        return (int(cpr[0]), int(cpr[1])) if cpr else None
+        if not cpr:
+            return None
+        # dvtm counts from 0: a 0 says so.
+        row, column = int(cpr[0]), int(cpr[1])
+        from_zero = 1 if 0 in (row, column) else 0
+        return row + from_zero, column + from_zero
 
     def PromptRow(self, shot):
         """The prompt's place: column 1 of the row below the program's last

@@ -130,13 +130,15 @@ def Foot(theme, home, command):
 
 
 def Multiplexed(inner, term=None):
-    """A multiplexer inside xterm, under xterm's themes: `inner(home, command)`
-    gives the multiplexer's argv, the rows its window needs and its environment;
-    `term`, the TERM xterm gives it (xterm's own when None)."""
+    """A multiplexer (or another program with a terminal inside) inside xterm,
+    under xterm's themes: `inner(home, command)` gives its argv, the rows its
+    window needs (or columns and rows) and its environment; `term`, the TERM
+    xterm gives it (xterm's own when None)."""
     def Start(theme, home, command):
         argv, rows, env = inner(home, command)
+        columns, rows = rows if isinstance(rows, tuple) else (80, rows)
         outer, _ = Xterm(theme, home, argv)
-        outer[outer.index("80x25+0+0")] = f"80x{rows}+0+0"
+        outer[outer.index("80x25+0+0")] = f"{columns}x{rows}+0+0"
         if term:
             outer[1:1] = ["-tn", term]
         return outer, env
@@ -162,6 +164,58 @@ def Screen(home, command):
         out.write("startup_message off\n")
     return (["screen", "-c", config, "-S", "realterm"] + command, 25,
             {"REALTERM_NOT_ASKED": "cursor_shape,foreground,background,cursor_colour"})
+
+
+def Mosh(home, command):
+    # mosh-server on the loopback, started here as ssh would start it, and
+    # mosh-client to it; both want a UTF-8 locale. No predictive echo: it
+    # would underline typed keys for a while.
+    script = ('connect=$(mosh-server new -s -i 127.0.0.1 -l LANG=C.UTF-8 -- "$@" 2>/dev/null'
+              ' | grep "^MOSH CONNECT") || exit 1; set -- $connect; '
+              'MOSH_KEY=$4 exec mosh-client 127.0.0.1 "$3"')
+    return (["sh", "-c", script, "sh"] + command, 25,
+            {"LANG": "C.UTF-8", "MOSH_PREDICTION_DISPLAY": "never"})
+
+
+def Vim(home, command):
+    # Its terminal in the whole window; the command line takes a 26th row.
+    # It answers OSC 12 only once a cursor colour was set, and then after the
+    # DA1 reply that follows the query: the probe cannot pair the answer with
+    # its query, and leaves it out.
+    return (["vim", "-N", "-u", "NONE", "-i", "NONE", "-c",
+             "terminal ++curwin " + " ".join(command)], 26,
+            {"REALTERM_NOT_ASKED": "cursor_colour"})
+
+
+def Neovim(home, command):
+    # As vim, without the status line, and in terminal mode, where keys go
+    # to the program.
+    return (["nvim", "-u", "NONE", "-i", "NONE", "--cmd", "set laststatus=0 shortmess+=I noshowmode noruler",
+             "-c", "terminal " + " ".join(command), "-c", "startinsert"], 26, {})
+
+
+def Dvtm(home, command):
+    # It shows a cursor-shape query (DECRQSS) as text: the probe leaves it
+    # out. It answers no DA1, so each query waits its time out: a short one
+    # (the cursor's place comes at once).
+    return (["dvtm", Quoted(command)], 25,
+            {"REALTERM_NOT_ASKED": "cursor_shape", "REALTERM_PROBE_WAIT": "0.5"})
+
+
+def EmacsTerm(home, command):
+    # ansi-term runs a program without arguments: a script starts the
+    # command. Its window is a column narrower than Emacs's; no mode line,
+    # and the echo area, kept empty, takes a 26th row.
+    script = os.path.join(home, "ansi-term.sh")
+    with open(script, "w") as out:
+        out.write("#!/bin/sh\nexec " + Quoted(command) + "\n")
+    os.chmod(script, 0o755)
+    lisp = (f'(progn (menu-bar-mode -1) (setq-default mode-line-format nil) (ansi-term "{script}")'
+            ' (delete-other-windows) (message ""))')
+    # An OSC there swallows the text after it: wrapper.sh and the probe send none.
+    return (["emacs", "-nw", "-Q", "--eval", lisp], (81, 26),
+            {"HOME": home, "REALTERM_NO_OSC": "1",
+             "REALTERM_NOT_ASKED": "palette,foreground,background,cursor_colour"})
 
 
 def DbusSession(script, env):
@@ -274,12 +328,14 @@ class Terminal:
     runs under weston, whether a click is checked in it (with --mouse),
     whether the PC colours can only be the nearest fixed 256-colour ones, and
     whether its window is fitted to 80 x 25 from outside (no size option),
-    and whether the window has a toolbar above the cells (none can be hidden)."""
+    whether the window has a toolbar above the cells (none can be hidden),
+    and whether a run without --terminal tests it (in_run)."""
 
     def __init__(self, start, package, wayland=False, mouse=False, fit=False, toolbar=False,
-                 colours256=False):
+                 colours256=False, in_run=True):
         self.start, self.package, self.wayland, self.mouse = start, package, wayland, mouse
         self.fit, self.toolbar, self.colours256 = fit, toolbar, colours256
+        self.in_run = in_run
 
 
 TERMINALS = {
@@ -303,4 +359,15 @@ TERMINALS = {
     # fixed 256-colour ones.
     "screen": Terminal(Multiplexed(Screen, "xterm-256color"), "screen", mouse=True,
                        colours256=True),
+    # These drop the palette without a word and draw the 256-colour indexes:
+    # the PC colours there are the nearest fixed 256-colour ones.
+    "mosh": Terminal(Multiplexed(Mosh), "mosh", colours256=True),
+    "vim": Terminal(Multiplexed(Vim, "xterm-256color"), "vim", colours256=True),
+    "neovim": Terminal(Multiplexed(Neovim, "xterm-256color"), "neovim", colours256=True),
+    "dvtm": Terminal(Multiplexed(Dvtm, "xterm-256color"), "dvtm", colours256=True),
+    # No palette to set and no 256-colour index: its own sixteen colours, so
+    # the colour checks fail there. Tested only when named (--terminal
+    # emacs): its blinking sample shows inked in every screenshot, which is
+    # not explained yet.
+    "emacs": Terminal(Multiplexed(EmacsTerm, "xterm-256color"), "emacs-nox", in_run=False),
 }

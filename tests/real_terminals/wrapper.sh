@@ -32,12 +32,15 @@ while [ "$(stty size)" != "25 80" ] && [ $tries -lt 200 ]; do
   tries=$((tries + 1))
 done
 stty size >"$dir/size"
-printf '\033]4;1;#123456\007'
+# Where an OSC would swallow what follows (REALTERM_NO_OSC), none is sent.
+[ -n "${REALTERM_NO_OSC:-}" ] || printf '\033]4;1;#123456\007'
 # Two reverse-video blanks at the corners give the cell grid; the strip on
 # row 12 gives the palette's look before the run.
 printf '\033[?25l\033[2J\033[H\033[7m \033[0m\033[12;1H'
 strip
-printf '\033[25;80H\033[7m \033[0m'
+# The cursor then leaves the corner: a terminal inside another (vim, Emacs)
+# may show the outer one's cursor there, over the mark, whatever it is told.
+printf '\033[25;80H\033[7m \033[0m\033[12;40H'
 : >"$dir/calibrate"
 await calibrated
 printf '\033[0m\033[2J\033[H\033[?25h'

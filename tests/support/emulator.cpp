@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include "console/screen/cp437.h"
+#include "console/sequences/sgr.h"
 
 namespace colordemo::test_support {
 
@@ -18,6 +19,13 @@ int PcColour(const VTermColor& colour, bool foreground) {
   }
   if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
     return PcOfAnsi(colour.indexed.idx);
+  }
+  // The fixed 256-colour index that stands for a PC colour where the
+  // palette does not take.
+  if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    for (int pc = 0; pc < 16; ++pc) {
+      if (Nearest256(pc) == colour.indexed.idx) return pc;
+    }
   }
   return -2;  // a colour the program never sets
 }

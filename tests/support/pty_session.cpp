@@ -140,6 +140,12 @@ bool PtySession::Pump(milliseconds timeout) {
                     std::string_view::npos) {
     Send("\x1b[?0u");
   }
+  for (std::string_view rest(buffer, static_cast<std::size_t>(n)); palette_;) {
+    const std::size_t at = rest.find("\x1b]4;0;?");
+    if (at == std::string_view::npos) break;
+    Send("\x1b]4;0;rgb:0000/0000/0000\a");
+    rest.remove_prefix(at + 1);
+  }
   emulator_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   if (std::string replies = emulator_.TakeReplies(); !replies.empty()) Send(replies);
   return true;

@@ -32,6 +32,9 @@ class PtySession {
 
   // Answer as a terminal that speaks the kitty keyboard protocol.
   void SpeakKittyKeyboard() { kitty_ = true; }
+  // Answer as a terminal that reports its palette and takes ours (libvterm
+  // answers no palette query): palette entry 0, the PC's black already.
+  void ReportPalette() { palette_ = true; }
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -84,6 +87,7 @@ class PtySession {
   Emulator emulator_;
   std::string output_;
   bool kitty_ = false;
+  bool palette_ = false;
 };
 
 // Whether two sets of terminal modes are the same.

@@ -85,6 +85,9 @@ Reply Colour(std::string_view body) {
 
 Reply ControlSequenceReply(std::string_view params, std::string_view intermediates, char final) {
   // Only answers to our own queries are read, and each of those is private.
+  if (params.starts_with('>') && intermediates.empty() && final == 'c') {
+    return Reply{ReplyKind::kSecondaryAttributes, ReadNumbers(params.substr(1)).values, {}};
+  }
   if (!params.starts_with('?')) return Other();
   Numbers n = ReadNumbers(params.substr(1));
   // Every terminal answers the attributes request: its reply ends the

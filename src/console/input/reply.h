@@ -9,13 +9,14 @@
 namespace colordemo {
 
 enum class ReplyKind : unsigned char {
-  kOther,             // an answer nothing here reads, or one that says nothing
-  kCursorPosition,    // CSI row ; column R: numbers row, column
-  kDeviceAttributes,  // CSI ? attributes c: the first two attributes
-  kKittyKeyboard,     // CSI ? flags u: the flags
-  kModeReport,        // CSI ? mode ; value $ y: mode, value
-  kStatusString,      // DCS 1 $ r ... ST: the cursor shape number as text, if it names one
-  kTerminalName,      // DCS > | name(version) ST: the text after the "|", as it came
+  kOther,                // an answer nothing here reads, or one that says nothing
+  kCursorPosition,       // CSI row ; column R: numbers row, column
+  kDeviceAttributes,     // CSI ? attributes c: the first two attributes
+  kSecondaryAttributes,  // CSI > type ; version ; ... c: the first two numbers
+  kKittyKeyboard,        // CSI ? flags u: the flags
+  kModeReport,           // CSI ? mode ; value $ y: mode, value
+  kStatusString,         // DCS 1 $ r ... ST: the cursor shape number as text, if it names one
+  kTerminalName,         // DCS > | name(version) ST: the text after the "|", as it came
   // OSC 4;n;value, OSC 10;value, OSC 12;value: 4, 10 or 12, then n (-1 for
   // OSC 4;value, as tmux answers, without the entry number); the value.
   kColour,

@@ -1,6 +1,9 @@
 #include "console/platform/posix_terminal.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/kd.h>
+#endif
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -46,6 +50,18 @@ std::optional<std::string_view> Variable(const char* name) {
   return value;
 }
 
+// The Linux console's default palette, where the terminal is a virtual
+// console of this machine: elsewhere the request fails.
+std::optional<std::array<std::uint8_t, 48>> ConsoleDefaultPalette(int fd) {
+#ifdef GIO_CMAP
+  std::array<std::uint8_t, 48> map{};
+  if (::ioctl(fd, GIO_CMAP, map.data()) == 0) return map;
+#else
+  (void)fd;
+#endif
+  return std::nullopt;
+}
+
 }  // namespace
 
 PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
@@ -70,6 +86,9 @@ PosixTerminal::PosixTerminal(PosixTerminalOptions options) {
                            info_);
   info_.inputIsTerminal = ::isatty(gState.inFd) == 1;
   info_.outputIsTerminal = ::isatty(gState.outFd) == 1;
+  if (info_.linuxConsole && info_.outputIsTerminal) {
+    info_.consoleDefaultPalette = ConsoleDefaultPalette(gState.outFd);
+  }
   winsize size{};
   if (info_.outputIsTerminal && ::ioctl(gState.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     info_.rows = size.ws_row;

@@ -360,6 +360,9 @@ TerminalInfo WindowsTerminal::Info() const {
   info.inputIsTerminal = session_->inConsole;
   info.outputIsTerminal = session_->outConsole;
   info.utf8 = true;
+  // The console's cells: it answers the cursor's place and DA1 but no
+  // palette query, and takes the palette; it has no 256-colour index.
+  info.indexes256 = false;
   if (session_->cells) {
     info.rows = session_->cells->Rows();
     info.columns = session_->cells->Columns();

@@ -30,6 +30,17 @@ void AppendSetColour(std::string& out, OscColour which, Rgb colour) {
   out += kBel;
 }
 
+std::string LinuxPaletteColour(int entry, Rgb colour) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  std::string out = "\x1b]P";
+  out += kHex[static_cast<std::size_t>(entry & 15)];
+  for (std::uint8_t component : {colour.r, colour.g, colour.b}) {
+    out += kHex[component >> 4];
+    out += kHex[component & 15];
+  }
+  return out;
+}
+
 std::string SetPaletteColour(int entry, std::string_view value) {
   std::string out;
   AppendCode(out, OscColour::kPalette);

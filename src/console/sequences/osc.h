@@ -32,6 +32,12 @@ std::string ResetColour(OscColour which);
 // entries beyond the sixteen too.
 std::string ResetPaletteColour(int entry);
 
+// The Linux console's own palette sequences, no OSC: ESC ] P n rrggbb sets
+// entry n (ANSI numbers, one hex digit) of the console's palette, ESC ] R
+// gives back its default (the one setvtrgb sets).
+std::string LinuxPaletteColour(int entry, Rgb colour);
+inline constexpr std::string_view kLinuxPaletteReset = "\x1b]R";
+
 // OSC 52 ; c ; base64 ST: the terminal puts the text on the clipboard.
 std::string ClipboardCopy(std::string_view base64);
 

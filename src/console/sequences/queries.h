@@ -31,6 +31,10 @@ inline constexpr std::string_view kTerminalNameQuery = "\x1b[>0q";
 //   CSI c  ->  CSI ? Ps ; ... c
 inline constexpr std::string_view kPrimaryAttributesQuery = "\x1b[c";
 
+// DA2: CSI > c. Answered by terminal emulators (CSI > Pp ; Pv ; Pc c); the
+// Linux console does not answer it.
+inline constexpr std::string_view kSecondaryAttributesQuery = "\x1b[>c";
+
 // DECRQM, whether a DEC private mode is known.
 //   CSI ? n $ p  ->  CSI ? n ; v $ y  (v: 1 set, 2 reset, 0 not known,
 //                                      3 and 4 set and reset for good)

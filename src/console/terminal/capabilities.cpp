@@ -85,9 +85,11 @@ struct Taking {
   void (*take)(Capabilities&, const Reply&);
 };
 constexpr Taking kTakings[] = {
+    // Counted from 1; a 0 shows a terminal that counts from 0 (dvtm).
     {ReplyKind::kCursorPosition,
      [](Capabilities& c, const Reply& r) {
-       c.cursor = {r.numbers[0], r.numbers[1]};
+       int fromZero = r.numbers[0] == 0 || r.numbers[1] == 0 ? 1 : 0;
+       c.cursor = {r.numbers[0] + fromZero, r.numbers[1] + fromZero};
      }},
     // Every terminal sends it last: after the last one asked, nothing more
     // is worth waiting for.
@@ -103,6 +105,8 @@ constexpr Taking kTakings[] = {
        if (!r.text.empty()) c.cursorShape = r.text;
      }},
     {ReplyKind::kTerminalName, [](Capabilities& c, const Reply& r) { c.terminalName = r.text; }},
+    {ReplyKind::kSecondaryAttributes,
+     [](Capabilities& c, const Reply&) { c.secondaryAttributes = true; }},
     {ReplyKind::kColour, TakeAnyColour},
 };
 

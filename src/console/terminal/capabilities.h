@@ -49,6 +49,7 @@ struct Capabilities {
   bool synchronizedOutput = false;
   std::optional<std::string> cursorShape;   // the DECSCUSR number as reported
   std::optional<std::string> terminalName;  // the XTVERSION answer, e.g. "kitty(0.26.5)"
+  bool secondaryAttributes = false;         // a DA2 answer came
   // The first report of each colour to the queries asked before ours were
   // set: the user's, but for a palette entry that is exactly ours
   // (TerminalPalette). A repeat of it (a terminal that says everything
@@ -58,6 +59,12 @@ struct Capabilities {
 
   bool operator==(const Capabilities&) const = default;
 };
+
+// Whether the answers show a terminal emulator: the Linux console answers
+// neither XTVERSION nor DA2.
+inline bool AnsweredAsEmulator(const Capabilities& capabilities) {
+  return capabilities.terminalName.has_value() || capabilities.secondaryAttributes;
+}
 
 // Takes one decoded reply into `capabilities`; one it has no use for
 // changes nothing.

@@ -79,6 +79,11 @@ void CursorLooks::Drawn(CursorChanges changes, TerminalModes& modes) {
   }
 }
 
+void CursorLooks::NotTheLinuxConsole(TerminalModes& modes) {
+  linuxConsole_ = false;
+  if (shapeChanged_) RegisterShape(modes);
+}
+
 void CursorLooks::RegisterShape(TerminalModes& modes) const {
   modes.Set(Mode::kCursorShape, "", CursorShapeRestore(linuxConsole_, terminalName_, shape_));
 }

@@ -33,14 +33,19 @@ void HideCursor(TerminalModes& modes);
 // undo goes into the modes with the frame that makes it.
 class CursorLooks {
  public:
-  explicit CursorLooks(bool linuxConsole) : linuxConsole_(linuxConsole) {}
+  // `coloured`: the terminal takes the colour sequences (OSC).
+  CursorLooks(bool linuxConsole, bool coloured)
+      : linuxConsole_(linuxConsole), coloured_(coloured) {}
 
   // The shape and colours the terminal reported so far, to be given back:
   // a report that comes once a frame has changed them changes the undo.
   void Reported(const Capabilities& capabilities, TerminalModes& modes);
   // Whether frames colour the cursor; not on the Linux console, where the
   // sequences would show as text.
-  bool Coloured() const { return !linuxConsole_; }
+  bool Coloured() const { return coloured_ && !linuxConsole_; }
+  // The terminal that TERM named the Linux console answered as an emulator
+  // does: its shapes and colours from now on, and its shape given back.
+  void NotTheLinuxConsole(TerminalModes& modes);
   // What a frame just changed of the cursor's looks.
   void Drawn(CursorChanges changes, TerminalModes& modes);
 
@@ -49,6 +54,7 @@ class CursorLooks {
   void RegisterColour(TerminalModes& modes) const;
 
   bool linuxConsole_;
+  bool coloured_;
   std::optional<std::string> shape_;
   std::optional<std::string> terminalName_;
   ReportedColours found_;

@@ -45,6 +45,11 @@ ReportedColours UsersIn(const ReportedColours& first, bool answeredBeforeOurs) {
   return users;
 }
 
+// Whether the terminal answered anything at all to the start-up queries.
+bool Heard(const Capabilities& capabilities) {
+  return capabilities.attributesReplies > 0 || capabilities.cursor || capabilities.terminalName;
+}
+
 bool AnyEntry(const ReportedColours& colours) {
   for (const auto& entry : colours.palette) {
     if (entry) return true;
@@ -108,16 +113,49 @@ std::string TerminalPalette::SetOnceAnswered(const Capabilities& capabilities,
   return out;
 }
 
+std::string LinuxPaletteSequence(
+    const std::optional<std::array<std::uint8_t, 48>>& consoleDefault) {
+  if (!consoleDefault) return {};
+  bool pc = true;
+  for (int ansi = 0; ansi < kEntries; ++ansi) {
+    auto at = static_cast<std::size_t>(3 * ansi);
+    pc = pc && Rgb{(*consoleDefault)[at], (*consoleDefault)[at + 1], (*consoleDefault)[at + 2]} ==
+                   Ours(ansi);
+  }
+  if (pc) return {};
+  std::string out;
+  for (int ansi = 0; ansi < kEntries; ++ansi) out += LinuxPaletteColour(ansi, Ours(ansi));
+  return out;
+}
+
 void TerminalPalette::Register(TerminalModes& modes) const {
-  // The Linux console's default palette is the PC's. It cannot report the
-  // palette it has, and its reset goes back to the default, so one the user
-  // set would be lost: what it has is left as it is.
-  if (linuxConsole_) return;
+  // The Linux console cannot report the palette it has, and its reset goes
+  // back to its default palette, so a palette set over that one would be
+  // lost: only where the default is not the PC's (setvtrgb sets it) are
+  // ours set, and that default given back.
+  if (linuxConsole_) {
+    std::string ours =
+        setting_ == PaletteSetting::kNone ? std::string() : LinuxPaletteSequence(consoleDefault_);
+    if (!ours.empty()) modes.Set(Mode::kPalette, ours, std::string(kLinuxPaletteReset));
+    return;
+  }
   // Nothing of ours to take back until ours went out.
   if (setting_ == PaletteSetting::kNone || setting_ == PaletteSetting::kIgnored ||
       (setting_ == PaletteSetting::kOnceAnswered && !sent_))
     return;
   modes.Set(Mode::kPalette, PaletteSequence(), PaletteRestore(users_));
+}
+
+std::string TerminalPalette::NotTheLinuxConsole(TerminalModes& modes) {
+  if (!linuxConsole_) return {};
+  linuxConsole_ = false;
+  if (setting_ != PaletteSetting::kWithQueries) return {};
+  sent_ = true;
+  Register(modes);
+  std::string out = PaletteSequence();
+  AppendPaletteQueries(out, false);
+  out += kPrimaryAttributesQuery;
+  return out;
 }
 
 bool TerminalPalette::Take(const Capabilities& capabilities, TerminalModes& modes) {
@@ -155,6 +193,12 @@ bool TerminalPalette::AnswersEnded(const Capabilities& capabilities) {
   if (colours_.directColour || colours_.indexed256) return false;
   colours_.directColour = unanswered_.directColour;
   colours_.indexed256 = unanswered_.indexed256;
+  // A terminal that answers other queries but not one of the palette's
+  // drops the palette unseen (mosh, an editor's terminal, dvtm): ours
+  // cannot be taken to be set, and the 256-colour indexes, whose colours
+  // are fixed, show in each such one measured. One that answers nothing at
+  // all may draw no more than its sixteen.
+  if (Heard(capabilities) && !colours_.directColour && indexes256_) colours_.indexed256 = true;
   return colours_.directColour || colours_.indexed256;
 }
 

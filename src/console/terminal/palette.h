@@ -4,6 +4,9 @@
 // give-back in the modes in the same step.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/sequences/sgr.h"
@@ -42,14 +45,25 @@ enum class PaletteSetting {
 // terminal is known to draw them, else its own sixteen.
 ColourStyle UnansweredColours(const TerminalInfo& info);
 
+// The Linux console's palette sequences that set the PC colours where its
+// default palette (`consoleDefault`, as GIO_CMAP reads it) is another, as
+// setvtrgb makes it; none where it is the PC's already or unknown.
+std::string LinuxPaletteSequence(const std::optional<std::array<std::uint8_t, 48>>& consoleDefault);
+
 class TerminalPalette {
  public:
-  // `unanswered`: the colours where no palette query is answered.
-  TerminalPalette(bool linuxConsole, PaletteSetting setting, ColourStyle unanswered = {})
+  // `unanswered`: the colours where no palette query is answered;
+  // `consoleDefault`: the Linux console's default palette, where known;
+  // `indexes256`: the terminal draws the 256-colour indexes at all.
+  TerminalPalette(bool linuxConsole, PaletteSetting setting, ColourStyle unanswered = {},
+                  std::optional<std::array<std::uint8_t, 48>> consoleDefault = {},
+                  bool indexes256 = true)
       : linuxConsole_(linuxConsole),
+        indexes256_(indexes256),
         setting_(setting),
         unanswered_(unanswered),
-        colours_(setting == PaletteSetting::kIgnored ? unanswered : ColourStyle{}) {}
+        colours_(setting == PaletteSetting::kIgnored ? unanswered : ColourStyle{}),
+        consoleDefault_(consoleDefault) {}
 
   // Sets ours and asks the colours back, for the start-up write, after the
   // queries for the user's (none on the Linux console, which would show the
@@ -76,14 +90,21 @@ class TerminalPalette {
   bool AnswersEnded(const Capabilities& capabilities);
   // How the PC colours are drawn.
   ColourStyle Colours() const { return colours_; }
+  // The terminal that TERM named the Linux console answered as an emulator
+  // does: ours set and read back, and an attributes request, in one write
+  // (nothing where ours are not to be set). The user's colours were not
+  // asked there: each entry is reset at the end.
+  std::string NotTheLinuxConsole(TerminalModes& modes);
 
  private:
   bool linuxConsole_;
+  bool indexes256_;
   PaletteSetting setting_;
   bool sent_ = false;
   ReportedColours users_;
   ColourStyle unanswered_;
   ColourStyle colours_;
+  std::optional<std::array<std::uint8_t, 48>> consoleDefault_;
 };
 
 }  // namespace colordemo

@@ -6,14 +6,21 @@
 
 namespace colordemo {
 
-std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck, bool pairedPalette) {
+std::string StartUpQueries(const TerminalInfo& info, std::string_view colourCheck,
+                           bool pairedPalette) {
   std::string queries(kCursorPositionQuery);
   queries += kKeyboardFlagsQuery;
-  if (!linuxConsole) {
+  if (info.linuxConsole && !info.consoleDefaultPalette) {
+    queries += kTerminalNameQuery;
+    queries += kSecondaryAttributesQuery;
+  }
+  if (!info.linuxConsole) {
     queries += kCursorShapeQuery;
     queries += kTerminalNameQuery;  // how to read the shape's answer
-    AppendPaletteQueries(queries, pairedPalette);
-    AppendCursorColourQueries(queries);
+    if (info.takesOsc) {
+      AppendPaletteQueries(queries, pairedPalette);
+      AppendCursorColourQueries(queries);
+    }
   }
   queries += DecModeQuery(DecMode::kSynchronizedOutput);
   // Its answer parts the reports of the user's colours from the read-back's.

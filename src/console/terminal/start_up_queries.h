@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal/terminal.h"
+
 namespace colordemo {
 
 // The cursor's place, the kitty keyboard protocol, the cursor's shape and
@@ -15,7 +17,11 @@ namespace colordemo {
 // before it, so its answer ends the answers. `pairedPalette`: each palette
 // query followed by an attributes request (inside tmux, which answers them
 // without the entry number).
-std::string StartUpQueries(bool linuxConsole, std::string_view colourCheck = {},
+// The colours are not asked where an OSC would swallow text (Emacs's term).
+// Where TERM names the Linux console but it is no virtual console here, the
+// terminal's name and DA2 are asked too: the console ignores both (older
+// kernels print part of them), an emulator answers.
+std::string StartUpQueries(const TerminalInfo& info, std::string_view colourCheck = {},
                            bool pairedPalette = false);
 
 // How many attributes requests `queries` makes: the replies to wait for.

@@ -3,8 +3,10 @@
 // terminal.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +19,12 @@ struct TerminalInfo {
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
   bool utf8 = true;
+  // TERM names the Linux console. Where it is a virtual console of this
+  // machine, its default palette (as GIO_CMAP reads it: red, green, blue of
+  // each ANSI entry) is known; elsewhere (over ssh, or an emulator that
+  // sets TERM=linux) the answers tell.
   bool linuxConsole = false;
+  std::optional<std::array<std::uint8_t, 48>> consoleDefaultPalette;
   // The terminal answers colour queries only once it has read all it was
   // sent: colours set in the same write would come back as the user's.
   bool answersOnceAllRead = false;
@@ -29,8 +36,13 @@ struct TerminalInfo {
   // screen).
   bool directColour = false;
   bool colours256 = false;
+  // Draws the 256-colour indexes at all (the Windows console's cells have
+  // sixteen colours).
+  bool indexes256 = true;
   // Inside tmux, which answers palette queries without the entry number.
   bool insideTmux = false;
+  // Takes OSC sequences; in Emacs's term one swallows the text after it.
+  bool takesOsc = true;
   int rows = 25;
   int columns = 80;
 

@@ -18,9 +18,17 @@ bool DirectColour(const TerminalEnvironment& environment) {
   return colorterm == "truecolor" || colorterm == "24bit";
 }
 
+// Emacs's term: an OSC there ends only where xterm's would not, and shows
+// nothing up to there; erases are in its default colours.
+bool EmacsTerm(std::string_view term) {
+  return term.starts_with("eterm");
+}
+
 }  // namespace
 
 bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool tmuxSession) {
+  // Emacs's term and dvtm erase in their default colours too.
+  if (EmacsTerm(term) || term.starts_with("dvtm")) return false;
   return !(screenSession && !tmuxSession && term.starts_with("screen"));
 }
 
@@ -30,9 +38,11 @@ TerminalInfo IdentifyTerminal(const TerminalEnvironment& environment, TerminalIn
   facts.answersOnceAllRead = AnswersOnceAllRead(environment);
   facts.backColourErase =
       ErasesInCurrentBackground(term, environment.sty.has_value(), environment.tmux.has_value());
+  facts.takesOsc = !EmacsTerm(term);
   facts.directColour = DirectColour(environment);
   // Of the terminals that set no palette, only GNU screen is known to have
-  // them; a TERM that names 256 colours is no proof where nothing answers.
+  // them from the start; a TERM that names 256 colours is no proof where
+  // nothing answers at all.
   facts.colours256 = environment.sty.has_value();
   facts.insideTmux = environment.tmux.has_value();
   return facts;

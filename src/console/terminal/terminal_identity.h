@@ -23,12 +23,14 @@ struct TerminalEnvironment {
 
 // Whether the terminal erases in the current background, by its TERM and
 // whether STY (GNU screen's session) and TMUX are set: GNU screen does not;
-// tmux, which may use TERM=screen* as well, does.
+// tmux, which may use TERM=screen* as well, does; nor do Emacs's term
+// (TERM=eterm*) and dvtm.
 bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool tmuxSession);
 
 // `facts` with the flags the environment decides filled in: the Linux
 // console, the terminals that answer only once all is read, the erase
-// colour, 24-bit and 256-colour drawing, tmux. The rest of `facts` (what
+// colour, OSC (Emacs's term takes none), 24-bit and 256-colour drawing,
+// tmux. The rest of `facts` (what
 // the descriptors are, the size, UTF-8) passes through unchanged.
 TerminalInfo IdentifyTerminal(const TerminalEnvironment& environment, TerminalInfo facts);
 

@@ -42,15 +42,15 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
       // Output to a file or a pipe has no screen to give back: it ends as
       // the last screen drawn, with what follows on a row of its own.
       options_{options.setPalette, options.restoreScreen && info_.outputIsTerminal, options.blink},
-      cursor_(info_.linuxConsole),
+      cursor_(info_.linuxConsole, info_.takesOsc),
       renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
                      false,      info_.backColourErase},
       palette_(info_.linuxConsole,
-               !options.setPalette        ? PaletteSetting::kNone
-               : info_.colours256         ? PaletteSetting::kIgnored  // GNU screen
-               : info_.answersOnceAllRead ? PaletteSetting::kOnceAnswered
-                                          : PaletteSetting::kWithQueries,
-               UnansweredColours(info_)),
+               !options.setPalette || !info_.takesOsc ? PaletteSetting::kNone
+               : info_.colours256                     ? PaletteSetting::kIgnored  // GNU screen
+               : info_.answersOnceAllRead             ? PaletteSetting::kOnceAnswered
+                                                      : PaletteSetting::kWithQueries,
+               UnansweredColours(info_), info_.consoleDefaultPalette, info_.indexes256),
       blink_(options.blink) {}
 
 std::string TerminalSession::ColourCheck() {
@@ -98,6 +98,25 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
   CursorHomed(display_);                  // by the scroll region
   takenOver_ = true;
   SetPaletteOnceAnswered(capabilities);
+  TakeEmulator(capabilities);
+}
+
+void TerminalSession::TakeEmulator(const Capabilities& capabilities) {
+  // TERM=linux is no proof: an emulator may be set up with it. Such a
+  // terminal gets what any emulator gets from here on; the screen's
+  // give-back stays as set up for the console, which works there too.
+  if (!info_.linuxConsole || !AnsweredAsEmulator(capabilities)) return;
+  info_.linuxConsole = false;
+  renderOptions_.linuxConsole = false;
+  cursor_.NotTheLinuxConsole(modes_);
+  renderOptions_.cursorColour = cursor_.Coloured();
+  std::string palette = palette_.NotTheLinuxConsole(modes_);
+  PassModesOn();  // the give-back is there before ours go out
+  if (!palette.empty()) {
+    ++attributesRequests_;
+    terminal_.Write(palette);
+  }
+  Invalidate(display_);
 }
 
 void TerminalSession::SetPaletteOnceAnswered(const Capabilities& capabilities) {
@@ -121,6 +140,7 @@ void TerminalSession::TakeAnswers(const Capabilities& capabilities) {
     synchronizedOutput_ = true;
     UseSynchronizedOutput(modes_);
   }
+  TakeEmulator(capabilities);
   cursor_.Reported(capabilities, modes_);
   // Ours did not take: everything is drawn again in 24-bit colour.
   if (palette_.Take(capabilities, modes_)) DrawColoursAsPaletteSays();

@@ -82,6 +82,7 @@ class TerminalSession {
   bool NeedsNotice(const Screen& screen) const;
   void AdoptPromptRow(const Capabilities& capabilities);
   void SetPaletteOnceAnswered(const Capabilities& capabilities);
+  void TakeEmulator(const Capabilities& capabilities);
   void DrawColoursAsPaletteSays();
   void Repaint(std::string& out, const Screen& screen);
   void PlacePrompt(const Screen& screen);

@@ -286,7 +286,7 @@ TEST(Keys, RepliesAreReadIntoTheirKindNumbersAndText) {
       {"\x1b]11;rgb:00/00/00\a", {K::kOther, {}, {}}},
       {"\x1b]52;c;eA==\a", {K::kOther, {}, {}}},
       {"\x1b_Gi=1;OK\x1b\\", {K::kOther, {}, {}}},
-      {"\x1b[>1;4000;29c", {K::kOther, {}, {}}},  // secondary attributes: not asked
+      {"\x1b[>1;4000;29c", {K::kSecondaryAttributes, {1, 4000}, {}}},
       {"\x1b[0n", {K::kOther, {}, {}}},
   };
   DecodeOptions options;

@@ -79,6 +79,13 @@ TEST(Capabilities, RepliesOfRealTerminals) {
       {"tmux 3.7", "\x1b[7;1R\x1bP1$r q4 q\x1b\\\x1b[?2026;1$y\x1b[?1;2c",
        Expect({7, 1}, false, true, "4")},
       {"Linux console", "\x1b[25;1R\x1b[?6c", Expect({25, 1}, false, false, std::nullopt)},
+      // It counts from 0, and answers no attributes request.
+      {"dvtm 0.15", "\x1b[24;0R",
+       [] {
+         Capabilities c;
+         c.cursor = {25, 1};
+         return c;
+       }()},
       {"a terminal that does not know DECRQSS", "\x1b[1;1R\x1bP0$r\x1b\\\x1b[?1;2c",
        Expect({1, 1}, false, false, std::nullopt)},
       {"mode 2026 permanently reset", "\x1b[1;1R\x1b[?2026;4$y\x1b[?1;2c",
@@ -90,9 +97,23 @@ TEST(Capabilities, RepliesOfRealTerminals) {
   }
 }
 
+// TERM=linux on a virtual console of this machine: its palette is read.
+TerminalInfo VirtualConsole() {
+  TerminalInfo info;
+  info.linuxConsole = true;
+  info.consoleDefaultPalette.emplace();
+  return info;
+}
+
+TerminalInfo EmacsTerm() {
+  TerminalInfo info;
+  info.takesOsc = false;
+  return info;
+}
+
 TEST(Capabilities, RepliesOfALiveLibvterm) {
   test_support::Emulator emulator;
-  emulator.Feed(StartUpQueries(false));
+  emulator.Feed(StartUpQueries(TerminalInfo{}));
   EXPECT_EQ(Read(emulator.TakeReplies()), Expect({1, 1}, false, false, "1"));
 }
 
@@ -127,7 +148,7 @@ TEST(Capabilities, AnUnnumberedColourAnswersTheQueryWhoseAttributesReplyComesNex
   TerminalModes modes;
   const std::string check =
       TerminalPalette(false, PaletteSetting::kWithQueries).SetWithReadBack(modes, true);
-  const std::string queries = StartUpQueries(false, check, true);
+  const std::string queries = StartUpQueries(TerminalInfo{}, check, true);
   EXPECT_EQ(AttributesRequests(queries), 34);
   EXPECT_NE(queries.find("\x1b]4;0;?\a\x1b[c\x1b]4;1;?\a\x1b[c"), std::string::npos);
   Capabilities c;
@@ -188,7 +209,7 @@ TEST(Capabilities, MoreAttributesRepliesThanAskedLeaveNoPairedColour) {
   TerminalModes modes;
   const std::string check =
       TerminalPalette(false, PaletteSetting::kWithQueries).SetWithReadBack(modes, true);
-  const std::string queries = StartUpQueries(false, check, true);
+  const std::string queries = StartUpQueries(TerminalInfo{}, check, true);
   for (int extra : {0, 1}) {
     Capabilities c;
     c.paletteQueriesPaired = true;
@@ -264,7 +285,7 @@ TEST(Capabilities, ColourValuesAsTerminalsWriteThem) {
 TEST(Capabilities, TheColoursAreAskedThenSetThenAskedAgainInOneWrite) {
   TerminalModes modes;
   const std::string queries = StartUpQueries(
-      false, TerminalPalette(false, PaletteSetting::kWithQueries).SetWithReadBack(modes));
+      TerminalInfo{}, TerminalPalette(false, PaletteSetting::kWithQueries).SetWithReadBack(modes));
   const std::size_t set = queries.find("\x1b]4;0;rgb:00/00/00\a");
   ASSERT_NE(set, std::string::npos);
   EXPECT_NE(queries.find("\x1b]4;15;rgb:ff/ff/ff\a", set), std::string::npos);
@@ -281,24 +302,42 @@ TEST(Capabilities, TheColoursAreAskedThenSetThenAskedAgainInOneWrite) {
     EXPECT_EQ(queries.find(query, set), std::string::npos);
   }
   EXPECT_TRUE(queries.ends_with("\x1b]4;15;?\a\x1b[c"));
-  EXPECT_EQ(StartUpQueries(true).find("\x1b]"), std::string::npos);
+  EXPECT_EQ(StartUpQueries(VirtualConsole()).find("\x1b]"), std::string::npos);
+}
+
+TEST(Capabilities, EmacsTermIsAskedNoColours) {
+  const std::string queries = StartUpQueries(EmacsTerm());
+  EXPECT_EQ(queries.find("\x1b]"), std::string::npos);
+  EXPECT_NE(queries.find("\x1b[>0q"), std::string::npos);
+  EXPECT_TRUE(queries.ends_with("\x1b[c"));
 }
 
 TEST(Capabilities, TheLinuxConsoleIsNotAskedForTheCursorShapeNorTheTerminalName) {
   // It has no DCS, and older kernels print the rest of a CSI with ">": the
   // requests would show as text.
-  EXPECT_EQ(StartUpQueries(true).find("\x1bP"), std::string::npos);
-  EXPECT_EQ(StartUpQueries(true).find("\x1b[>"), std::string::npos);
-  EXPECT_NE(StartUpQueries(false).find("\x1bP$q q\x1b\\"), std::string::npos);
+  EXPECT_EQ(StartUpQueries(VirtualConsole()).find("\x1bP"), std::string::npos);
+  EXPECT_EQ(StartUpQueries(VirtualConsole()).find("\x1b[>"), std::string::npos);
+  EXPECT_NE(StartUpQueries(TerminalInfo{}).find("\x1bP$q q\x1b\\"), std::string::npos);
   // Asked once, before the attributes request that ends the wait.
-  const std::string queries = StartUpQueries(false);
+  const std::string queries = StartUpQueries(TerminalInfo{});
   std::size_t name = queries.find("\x1b[>0q");
   ASSERT_NE(name, std::string::npos);
   EXPECT_EQ(queries.find("\x1b[>0q", name + 1), std::string::npos);
   EXPECT_LT(name, queries.rfind("\x1b[c"));
+  // TERM=linux that is no virtual console here (an emulator, or the console
+  // over ssh): its name and DA2, which the console ignores, tell which.
+  TerminalInfo named;
+  named.linuxConsole = true;
+  const std::string asked = StartUpQueries(named);
+  EXPECT_NE(asked.find("\x1b[>0q\x1b[>c"), std::string::npos);
+  EXPECT_EQ(asked.find("\x1bP"), std::string::npos);
+  EXPECT_EQ(asked.find("\x1b]"), std::string::npos);
+  EXPECT_FALSE(AnsweredAsEmulator(Read("\x1b[?6c")));
+  EXPECT_TRUE(AnsweredAsEmulator(Read("\x1b[>1;10;0c\x1b[?62c")));
+  EXPECT_TRUE(AnsweredAsEmulator(Read("\x1bP>|libvterm(0.3)\x1b\\\x1b[?1;2c")));
   // Every terminal answers the attributes request: it comes last.
-  EXPECT_TRUE(StartUpQueries(true).ends_with("\x1b[c"));
-  EXPECT_TRUE(StartUpQueries(false).ends_with("\x1b[c"));
+  EXPECT_TRUE(StartUpQueries(VirtualConsole()).ends_with("\x1b[c"));
+  EXPECT_TRUE(StartUpQueries(TerminalInfo{}).ends_with("\x1b[c"));
 }
 
 }  // namespace

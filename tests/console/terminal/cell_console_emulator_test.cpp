@@ -23,6 +23,9 @@ TEST_F(CellConsoleMatchesEmulator, ChooserWalkCellForCell) {
     terminal.TypeAfter(std::chrono::milliseconds(200), key);
   }
   terminal.CloseInput();
+  // A terminal that reports its palette and takes ours: the colours go as
+  // the palette's indexes, which the cell console reads.
+  terminal.AnswerQueries(1, 1, "\x1b]4;1;rgb:cdcd/0000/0000\a", "\x1b]4;1;rgb:aaaa/0000/0000\a");
   Start();
   ChooserArgs args;
   try {

@@ -62,9 +62,26 @@ TEST(TerminalIdentity, TheEnvironmentDecidesTheFlagsTheTerminalDoesNotReport) {
       {"TERM=screen outside GNU screen", {.term = "screen"}, {o, o, X, o, o, o}},
       {"GNU screen with TERM unset", {.sty = sty}, {o, o, X, o, X, o}},
       {"an empty TMUX is tmux", {.tmux = ""}, {o, o, X, o, o, X}},
+      {"Emacs's term", {.term = "eterm-color"}, {o, o, o, o, o, o}},
+      {"dvtm", {.term = "dvtm-256color"}, {o, o, o, o, o, o}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FlagsOf(IdentifyTerminal(c.environment, {})), c.flags) << c.what;
+  }
+}
+
+TEST(TerminalIdentity, EmacsTermTakesNoOsc) {
+  const struct {
+    const char* term;
+    bool emacs;
+  } cases[] = {{"eterm-color", true},
+               {"eterm", true},
+               {"xterm-256color", false},
+               {"linux", false},
+               {"", false}};
+  for (const auto& c : cases) {
+    const TerminalInfo info = IdentifyTerminal({.term = c.term}, {});
+    EXPECT_EQ(info.takesOsc, !c.emacs) << c.term;
   }
 }
 
