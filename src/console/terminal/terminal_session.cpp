@@ -43,8 +43,14 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
       // the last screen drawn, with what follows on a row of its own.
       options_{options.setPalette, options.restoreScreen && info_.outputIsTerminal, options.blink},
       cursor_(info_.linuxConsole, info_.takesOsc, info_.setsDefaultForeground),
-      renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
-                     false,      info_.backColourErase},
+      renderOptions_{.utf8 = info_.utf8,
+                     .linuxConsole = info_.linuxConsole,
+                     .terminalColumns = info_.columns,
+                     .terminalRows = info_.rows,
+                     .colours = {},
+                     .cursorColour = false,
+                     .cursorForeground = info_.setsDefaultForeground,
+                     .backColourErase = info_.backColourErase},
       palette_(info_.linuxConsole,
                !options.setPalette || !info_.takesOsc ? PaletteSetting::kNone
                : info_.colours256                     ? PaletteSetting::kIgnored  // GNU screen

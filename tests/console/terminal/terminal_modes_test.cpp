@@ -248,6 +248,29 @@ TEST(TerminalSession, WhereTheDefaultForegroundCannotBeSetNoneIsSetOrGivenBack) 
   }
 }
 
+// The session's frames follow the terminal's facts: a blank row in a colour
+// is an erase only where erases take the current background.
+TEST(TerminalSession, FramesEraseOnlyWhereTheTerminalErasesInTheBackground) {
+  for (const bool backColourErase : {true, false}) {
+    TerminalInfo info;
+    info.backColourErase = backColourErase;
+    MemoryTerminal terminal(info);
+    TerminalSession session(terminal);
+    Screen screen;
+    session.TakeOver({}, screen);
+    screen.ClearScreen();
+    session.Present(screen, false);
+    const std::size_t before = terminal.Output().size();
+    screen.Locate(5, 1);
+    screen.SetColor(7, 1);
+    screen.PutText(std::string(80, ' '));
+    session.Present(screen, false);
+    const std::string frame = terminal.Output().substr(before);
+    EXPECT_EQ(frame.find("\x1b[K") != std::string::npos, backColourErase)
+        << testing::PrintToString(frame);
+  }
+}
+
 // How often `what` stands in `text`.
 std::size_t Count(std::string_view text, std::string_view what) {
   std::size_t n = 0;
