@@ -43,6 +43,10 @@ struct TerminalInfo {
   bool insideTmux = false;
   // Takes OSC sequences; in Emacs's term one swallows the text after it.
   bool takesOsc = true;
+  // Takes the cursor column (CHA), erase characters (ECH) and scroll up (SU);
+  // Emacs's term has the VT100's motions only: a CHA there lands a column
+  // right, the others are ignored.
+  bool extendedCsi = true;
   int rows = 25;
   int columns = 80;
 

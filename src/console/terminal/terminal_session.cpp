@@ -43,8 +43,8 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
       // the last screen drawn, with what follows on a row of its own.
       options_{options.setPalette, options.restoreScreen && info_.outputIsTerminal, options.blink},
       cursor_(info_.linuxConsole, info_.takesOsc),
-      renderOptions_{info_.utf8, info_.linuxConsole,   info_.columns, info_.rows, {},
-                     false,      info_.backColourErase},
+      renderOptions_{info_.utf8, info_.linuxConsole,    info_.columns,    info_.rows, {},
+                     false,      info_.backColourErase, info_.extendedCsi},
       palette_(info_.linuxConsole,
                !options.setPalette || !info_.takesOsc ? PaletteSetting::kNone
                : info_.colours256                     ? PaletteSetting::kIgnored  // GNU screen
