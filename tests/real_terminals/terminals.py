@@ -217,8 +217,10 @@ def EmacsTerm(home, command):
             ' (delete-other-windows) (message "")'
             ' (run-with-timer 0.5 0.5 (quote window--adjust-process-windows)))')
     # An OSC there swallows the text after it: wrapper.sh and the probe send none.
+    # It answers no DA1, so each query waits its time out: a short one (the
+    # cursor's place comes at once).
     return (["emacs", "-nw", "-Q", "--eval", lisp], (81, 26),
-            {"HOME": home, "REALTERM_NO_OSC": "1",
+            {"HOME": home, "REALTERM_NO_OSC": "1", "REALTERM_PROBE_WAIT": "0.5",
              "REALTERM_NOT_ASKED": "palette,foreground,background,cursor_colour"})
 
 
