@@ -372,7 +372,9 @@ TEST_F(EndToEnd, ATerminalThatAnswersNoQueriesDoesNotStallTheStart) {
 }
 
 TEST_F(EndToEnd, OnTheControllingTerminalStandardOutputStaysFreeForTheResult) {
-  std::string result = ::testing::TempDir() + "controlling_terminal_result";
+  // Apart for each run: another copy of the tests may be running at once.
+  std::string result =
+      ::testing::TempDir() + "controlling_terminal_result_" + std::to_string(getpid());
   std::remove(result.c_str());
   // Standard input at its end and standard output in a file: the keys and
   // the screen must go through the terminal itself.
@@ -385,6 +387,7 @@ TEST_F(EndToEnd, OnTheControllingTerminalStandardOutputStaysFreeForTheResult) {
   std::ifstream file(result);
   std::stringstream text;
   text << file.rdbuf();
+  std::remove(result.c_str());
   EXPECT_EQ(text.str(), "answer=abc\n");
 }
 

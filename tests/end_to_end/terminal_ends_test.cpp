@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -155,13 +156,19 @@ TEST_F(TerminalEnds, AnInterruptEndsPickWhileTheTerminalDoesNotRead) {
     session->StopOutput();
     std::string keys;
     for (int i = 0; i < 500; ++i) keys += i % 2 ? "\x1b[C" : "\x1b[B";
+    const std::uint64_t readBefore = session->BytesRead();
     session->Send(keys);
-    // The program reads the burst while its frames wait.
+    // The program reads the burst while its frames wait. An empty queue
+    // alone says nothing: the keys may not have reached it yet.
+    auto burstRead = [&] {
+      return session->BytesRead() - readBefore >= keys.size() && session->InputQueued() == 0;
+    };
     auto deadline = Clock::now() + milliseconds(10000);
-    while (session->InputQueued() > 0 && Clock::now() < deadline) {
+    while (!burstRead() && Clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(5));
     }
-    ASSERT_EQ(session->InputQueued(), 0u) << c.how;
+    ASSERT_TRUE(burstRead()) << c.how << ": " << session->BytesRead() - readBefore
+                             << " bytes read, " << session->InputQueued() << " queued";
     if (c.typed) {
       session->Send("\x03");
     } else {
@@ -241,7 +248,12 @@ TEST_F(TerminalEnds, AStormOfSuspendsLeavesTheTerminalExactlyAsFound) {
   session->Settle();
   session->StopOutput();
   kill(program, SIGTERM);
-  std::this_thread::sleep_for(milliseconds(50));
+  // The end has begun while nobody reads: the modes come back first, the
+  // bytes wait for the terminal within the end's budget.
+  deadline = Clock::now() + std::chrono::seconds(5);
+  while (!SameModes(session->Modes(), before) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(1));
+  }
   session->StartOutput();
   auto status = session->WaitExit();
   ASSERT_TRUE(status.has_value());

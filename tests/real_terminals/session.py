@@ -97,6 +97,8 @@ class Run:
             size = f.read().strip()
         if size != "25 80":
             raise StartError(f"the window has {size} rows and columns, not 25 80")
+        if os.path.exists(self.File("unready")):
+            raise StartError("its REALTERM_READY test did not pass within 30 s")
         self.window, shot, self.grid = AwaitGrid(self.display, self.File("calibration.png"))
         self.strip_before = [self.grid.Background(shot, STRIP_ROW, 1 + 2 * i, 2) for i in range(16)]
         self.Rest()

@@ -151,8 +151,14 @@ def Tmux(home, command):
     config = os.path.join(home, "tmux.conf")
     with open(config, "w") as out:
         out.write("set -g status-right ''\n")
-    return ["tmux", "-S", os.path.join(home, "tmux.socket"), "-f", config, "new-session",
-            Quoted(command)], 26, {}
+    # xterm's terminfo entry has 8 colours: tmux draws the bright ones as the
+    # dark ones, and a set colour as the nearest of the 8, until xterm's
+    # answers to its start-up queries tell it more. Under load they can come
+    # after the wrapper has drawn the palette strip, which is then read in 8
+    # colours; the wrapper draws once tmux knows.
+    ready = "tmux display-message -p '#{client_termfeatures}' | tr , '\\n' | grep -qx 256"
+    return (["tmux", "-S", os.path.join(home, "tmux.socket"), "-f", config, "new-session",
+             Quoted(command)], 26, {"REALTERM_READY": ready})
 
 
 def Screen(home, command):

@@ -32,6 +32,20 @@ while [ "$(stty size)" != "25 80" ] && [ $tries -lt 200 ]; do
   tries=$((tries + 1))
 done
 stty size >"$dir/size"
+# A terminal whose drawing changes once it has learnt more about the one it
+# draws on says by REALTERM_READY how to know that it has: nothing is drawn
+# before then, so that the palette strip is read as it stays. Up to 30 s; the
+# driver then counts the terminal as not started.
+if [ -n "${REALTERM_READY:-}" ]; then
+  deadline=$(($(date +%s) + 30))
+  until sh -c "$REALTERM_READY" 2>/dev/null; do
+    if [ "$(date +%s)" -ge $deadline ]; then
+      : >"$dir/unready"
+      break
+    fi
+    sleep 0.05
+  done
+fi
 # Where an OSC would swallow what follows (REALTERM_NO_OSC), none is sent.
 [ -n "${REALTERM_NO_OSC:-}" ] || printf '\033]4;1;#123456\007'
 # Two reverse-video blanks at the corners give the cell grid; the strip on

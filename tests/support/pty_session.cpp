@@ -229,4 +229,15 @@ std::size_t PtySession::InputQueued() const {
   return ioctl(slave_, FIONREAD, &queued) == 0 && queued > 0 ? static_cast<std::size_t>(queued) : 0;
 }
 
+std::uint64_t PtySession::BytesRead() const {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/io", pid_);
+  FILE* f = std::fopen(path, "r");
+  if (!f) return 0;
+  unsigned long long count = 0;
+  if (std::fscanf(f, "rchar: %llu", &count) != 1) count = 0;
+  std::fclose(f);
+  return count;
+}
+
 }  // namespace colordemo::test_support

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,8 +62,11 @@ class PtySession {
   // Flow control: while output is stopped, the program's writes wait.
   void StopOutput();
   void StartOutput();
-  // Bytes sent that the program has not read yet.
+  // Bytes sent that the program has not read yet. Sent bytes reach the
+  // program's side a moment after Send returns: until then none is queued.
   std::size_t InputQueued() const;
+  // Bytes the process started has read so far, from any descriptor.
+  std::uint64_t BytesRead() const;
   pid_t Pid() const { return pid_; }
   pid_t JobPid() const;
   // The process group in front on the terminal.
