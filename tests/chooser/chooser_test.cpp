@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "support/chooser_args.h"
@@ -478,6 +480,155 @@ TEST_F(ChooserTest, AKeyBurstSkipsFramesButNoKey) {
         bool blank = a.ch == ' ';
         EXPECT_TRUE(a.ch == b.ch && a.bg == b.bg && (blank || (a.fg == b.fg && a.blink == b.blink)))
             << "row " << r << " col " << c;
+      }
+    }
+  }
+}
+
+// A terminal that answers no palette query (as a multiplexer or an
+// editor's terminal in between does): the colours switch to the fixed
+// 256-colour indexes when its answers end, with the attributes reply a
+// while after the start-up write, or with the answers' time where it
+// answers only the cursor's place. Whenever the program waits, what the
+// terminal shows is read back and held against the screen model, and so is
+// what a signal would write to show hidden blinking text again.
+class CheckedTerminal : public MemoryTerminal {
+ public:
+  explicit CheckedTerminal(std::optional<std::chrono::milliseconds> attributesAfter)
+      : MemoryTerminal(Interactive()) {
+    if (attributesAfter) {
+      AnswerQueries(1, 1);
+      AnswerAfter(*attributesAfter);
+    } else {
+      TypeOnNextWrite("\x1b[1;1R");
+    }
+  }
+
+  void Wait(std::optional<std::chrono::milliseconds> timeout) override {
+    if (console) Check();
+    MemoryTerminal::Wait(timeout);
+  }
+  TerminalEvents TakeEvents() override {
+    TerminalEvents events = MemoryTerminal::TakeEvents();
+    if (Info().rows != sizes_.back().rows || Info().columns != sizes_.back().columns) {
+      sizes_.push_back({Output().size(), Info().rows, Info().columns});
+    }
+    return events;
+  }
+
+  const Console* console = nullptr;
+  std::string faults;  // those of the first check that found any
+  int checks = 0;
+  bool fixedColours = false;  // the last check found them, and no others
+
+ private:
+  struct Size {
+    std::size_t from;  // the output written from here on was drawn at it
+    int rows, columns;
+  };
+
+  // The output read back, `more` after it, with the window's size changed
+  // where it changed.
+  std::unique_ptr<Emulator> ReadBack(std::string_view more) const {
+    auto emulator = std::make_unique<Emulator>();
+    std::string_view output = Output();
+    for (std::size_t k = 0; k < sizes_.size(); ++k) {
+      std::size_t to = k + 1 < sizes_.size() ? sizes_[k + 1].from : output.size();
+      emulator->Resize(sizes_[k].rows, sizes_[k].columns);
+      emulator->Feed(output.substr(sizes_[k].from, to - sizes_[k].from));
+    }
+    emulator->Feed(more);
+    return emulator;
+  }
+
+  // Every cell as the model holds it (a blank shows only its background),
+  // the blinking ones all shown or, `hiddenAllowed`, all hidden as blanks
+  // in their background, never with SGR 5; every colour in one form.
+  std::string Differences(const Emulator& emulator, bool hiddenAllowed, bool* hiddenFound) {
+    const Screen& model = console->Model();
+    std::string found;
+    int shown = 0, hidden = 0;
+    bool palette = false, fixed = false;
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        const Cell want = model.At(r, c);
+        EmulatedCell e = emulator.At(r, c);
+        Cell got;
+        palette = palette || e.paletteColour;
+        fixed = fixed || e.fixedColour;
+        bool looks = emulator.AsCell(r, c, got) && !e.blink && got.bg == want.bg;
+        bool asHeld = looks && got.ch == want.ch && (want.ch == ' ' || got.fg == want.fg);
+        bool blank = looks && got.ch == ' ';
+        if (want.blink && want.ch != ' ') {
+          shown += asHeld;
+          hidden += blank;
+        }
+        if (!asHeld && !(hiddenAllowed && want.blink && blank) && found.size() < 300) {
+          found += "row " + std::to_string(r) + " col " + std::to_string(c) + ": got '" +
+                   static_cast<char>(got.ch) + "' " + std::to_string(e.fg) + " on " +
+                   std::to_string(e.bg) + ", want '" + static_cast<char>(want.ch) + "' " +
+                   std::to_string(want.fg) + " on " + std::to_string(want.bg) + "\n";
+        }
+      }
+    }
+    if (shown > 0 && hidden > 0) found += "blinking text part shown, part hidden\n";
+    if (palette && fixed) found += "palette colours beside fixed ones\n";
+    fixedColours = fixed && !palette;
+    if (hiddenFound) *hiddenFound = hidden > 0 && shown == 0;
+    return found;
+  }
+
+  void Check() {
+    ++checks;
+    bool hidden = false;
+    std::string found = Differences(*ReadBack({}), true, &hidden);
+    if (hidden) {
+      if (Reveal().empty()) found += "hidden, and nothing would show it again\n";
+      const bool fixed = fixedColours;
+      std::string revealed = Differences(*ReadBack(Reveal()), false, nullptr);
+      if (!revealed.empty()) found += "as a signal would show it again:\n" + revealed;
+      fixedColours = fixed;
+    }
+    if (!found.empty() && faults.empty()) {
+      faults = "at wait " + std::to_string(checks) + ":\n" + found;
+    }
+  }
+
+  std::vector<Size> sizes_{{0, 25, 80}};
+};
+
+// The switch of colours draws everything again, as a resize or a resume
+// does; each may come before or after a key that changes the blinking
+// sample's colours, and in either half of the blink.
+TEST(ChooserOnAnswers, WhatShowsFollowsTheScreenHoweverTheSwitchKeysRepaintsAndBlinkFall) {
+  using std::chrono::milliseconds;
+  enum class Repaint { kNone, kResume, kResize };
+  const std::optional<milliseconds> answers[] = {
+      milliseconds{0},   milliseconds{120}, milliseconds{380}, milliseconds{450},
+      milliseconds{499}, milliseconds{500}, std::nullopt};
+  for (const auto& answer : answers) {
+    for (int key : {80, 430, 499, 500, 760}) {
+      for (Repaint repaint : {Repaint::kNone, Repaint::kResume, Repaint::kResize}) {
+        SCOPED_TRACE((answer ? "attributes after " + std::to_string(answer->count()) + " ms"
+                             : std::string("the cursor alone")) +
+                     ", key after " + std::to_string(key) + " ms, repaint " +
+                     std::to_string(static_cast<int>(repaint)));
+        CheckedTerminal terminal(answer);
+        terminal.TypeAfter(milliseconds{key}, kRight);
+        if (repaint == Repaint::kResume) terminal.ResizeAfter(milliseconds{310}, 25, 80);
+        if (repaint == Repaint::kResize) terminal.ResizeAfter(milliseconds{310}, 30, 100);
+        terminal.TypeAfter(milliseconds{170}, kRight);
+        Console console(terminal);
+        ConsoleInstallation installation(console);
+        terminal.console = &console;
+        ChooserArgs args;
+        // Idle once the keys are read: the blink goes on until then.
+        EXPECT_THROW(PickColorWith(args), MemoryTerminal::Idle);
+        terminal.console = nullptr;
+        EXPECT_EQ(console.Model().At(22, 54), (Cell{'B', 12, 4, true}));
+        EXPECT_GT(terminal.checks, 10);
+        EXPECT_TRUE(terminal.fixedColours);
+        EXPECT_EQ(terminal.faults, "");
       }
     }
   }

@@ -20,10 +20,12 @@ using std::chrono::milliseconds;
 
 class EndToEnd : public ::testing::Test {
  protected:
-  void Launch(std::vector<std::string> argv, int rows = 25, int columns = 80) {
+  void Launch(std::vector<std::string> argv, int rows = 25, int columns = 80,
+              bool reportPalette = true) {
     session.emplace(std::move(argv), rows, columns);
-    // The colours go as the palette's indexes, as on xterm.
-    session->ReportPalette();
+    // The colours go as the palette's indexes, as on xterm; where no
+    // palette query is answered, as the fixed 256-colour indexes.
+    if (reportPalette) session->ReportPalette();
     before = session->ModesAtStart();
     flagsBefore = session->FileFlagsAtStart();
   }
@@ -52,11 +54,14 @@ class EndToEnd : public ::testing::Test {
           out += "row " + std::to_string(r) + " col " + std::to_string(c) + ": not a cp437 glyph\n";
           continue;
         }
+        // Hidden, it is a blank: its foreground does not show, and is not
+        // drawn again until the text shows.
+        const bool hidden = want.blink && !got.blink && got.ch == ' ';
         if (want.blink && !got.blink) {
           got.blink = true;
           if (got.ch == ' ') got.ch = want.ch;
         }
-        if (want.ch == ' ') {
+        if (want.ch == ' ' || hidden) {
           got.fg = want.fg;
           got.blink = want.blink;
         }
@@ -70,6 +75,33 @@ class EndToEnd : public ::testing::Test {
       }
     }
     return out;
+  }
+
+  // The first screen after Right: the frame one column on, the foreground 11.
+  static Screen MovedRightScreen() {
+    Screen moved = FirstKeyScreen();
+    for (int c = 46; c <= 54; ++c) {
+      moved.Set(12, c, Cell{});
+      moved.Set(14, c, Cell{});
+    }
+    moved.Set(13, 46, Cell{});
+    const char top[] = "\xd5\xcd\xcd\xcd\xb8", bottom[] = "\xd4\xcd\xcd\xcd\xbe";
+    for (int i = 0; i < 5; ++i) {
+      moved.Set(12, 50 + i, Cell{static_cast<std::uint8_t>(top[i])});
+      moved.Set(14, 50 + i, Cell{static_cast<std::uint8_t>(bottom[i])});
+    }
+    moved.Set(13, 50, Cell{179});
+    moved.Set(13, 54, Cell{179});
+    auto lighten = [&moved](int row, int column) {
+      Cell cell = moved.At(row, column);
+      cell.fg = 11;
+      moved.Set(row, column, cell);
+    };
+    for (int c = 30; c <= 49; ++c) lighten(3, c);
+    for (int c = 9; c <= 23; ++c) lighten(22, c);
+    for (int c = 53; c <= 67; ++c) lighten(22, c);
+    moved.Set(22, 37, Cell{'1', 1, 7});
+    return moved;
   }
 
   // The cell at (row, column) blinks as the console draws it: `ch` in its
@@ -178,35 +210,37 @@ TEST_F(EndToEnd, ChooserFirstScreenAndAMove) {
   session->Send("\x1b[C");
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
   session->Settle();
-  Screen moved = FirstKeyScreen();
-  for (int c = 46; c <= 54; ++c) {
-    moved.Set(12, c, Cell{});
-    moved.Set(14, c, Cell{});
-  }
-  moved.Set(13, 46, Cell{});
-  const char top[] = "\xd5\xcd\xcd\xcd\xb8", bottom[] = "\xd4\xcd\xcd\xcd\xbe";
-  for (int i = 0; i < 5; ++i) {
-    moved.Set(12, 50 + i, Cell{static_cast<std::uint8_t>(top[i])});
-    moved.Set(14, 50 + i, Cell{static_cast<std::uint8_t>(bottom[i])});
-  }
-  moved.Set(13, 50, Cell{179});
-  moved.Set(13, 54, Cell{179});
-  auto lighten = [&moved](int row, int column) {
-    Cell cell = moved.At(row, column);
-    cell.fg = 11;
-    moved.Set(row, column, cell);
-  };
-  for (int c = 30; c <= 49; ++c) lighten(3, c);
-  for (int c = 9; c <= 23; ++c) lighten(22, c);
-  for (int c = 53; c <= 67; ++c) lighten(22, c);
-  moved.Set(22, 37, Cell{'1', 1, 7});
-  EXPECT_EQ(Differences(moved), "");
+  EXPECT_EQ(Differences(MovedRightScreen()), "");
 
   // Esc on its own, told from the start of a sequence by its timeout.
   session->Send("\x1b");
   ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 10")));
   session->Settle();
   EXPECT_EQ(Differences(FirstKeyScreen()), "");
+}
+
+// Where no palette query is answered (mosh, an editor's terminal), the
+// colours switch to the fixed 256-colour indexes and everything is drawn
+// again. A move while the blinking sample is hidden: the sample follows the
+// new colour once it shows.
+TEST_F(EndToEnd, AMoveWhileTheSampleIsHiddenWhereNoPaletteQueryIsAnswered) {
+  Launch({COLORDEMO_BINARY}, 25, 80, /*reportPalette=*/false);
+  ASSERT_TRUE(session->WaitFor(Shows(24, 58, " ENTER Selects ")));
+  auto sample = [](bool shown, int fg) {
+    return [=](const Emulator& e) {
+      EmulatedCell cell = e.At(22, 54);
+      return cell.bg == 4 && !cell.blink && !cell.paletteColour &&
+             (shown ? cell.ch == U'B' && cell.fg == fg : cell.ch == U' ');
+    };
+  };
+  ASSERT_TRUE(session->WaitFor(sample(false, 10)));
+  session->Send("\x1b[C");
+  ASSERT_TRUE(session->WaitFor(Shows(22, 35, " 11")));
+  EXPECT_EQ(Differences(MovedRightScreen()), "");
+  ASSERT_TRUE(session->WaitFor(sample(true, 11)));
+  EXPECT_EQ(Differences(MovedRightScreen()), "");
+  ASSERT_TRUE(session->WaitFor(sample(false, 11)));
+  EXPECT_EQ(Differences(MovedRightScreen()), "");
 }
 
 TEST_F(EndToEnd, BlinkStageResultScreenAndTheEnd) {

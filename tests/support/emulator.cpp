@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <array>
+
 #include "console/screen/cp437.h"
 #include "console/sequences/sgr.h"
 
@@ -23,8 +25,13 @@ int PcColour(const VTermColor& colour, bool foreground) {
   // The fixed 256-colour index that stands for a PC colour where the
   // palette does not take.
   if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    static const std::array<int, 16> nearest = [] {
+      std::array<int, 16> indexes{};
+      for (int pc = 0; pc < 16; ++pc) indexes[static_cast<std::size_t>(pc)] = Nearest256(pc);
+      return indexes;
+    }();
     for (int pc = 0; pc < 16; ++pc) {
-      if (Nearest256(pc) == colour.indexed.idx) return pc;
+      if (nearest[static_cast<std::size_t>(pc)] == colour.indexed.idx) return pc;
     }
   }
   return -2;  // a colour the program never sets
@@ -66,6 +73,18 @@ void Emulator::Resize(int rows, int columns) {
   vterm_set_size(vt_, rows, columns);
 }
 
+int Emulator::Rows() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  return rows;
+}
+
+int Emulator::Columns() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  return columns;
+}
+
 std::string Emulator::TakeReplies() {
   std::string replies;
   replies.swap(replies_);
@@ -80,6 +99,15 @@ EmulatedCell Emulator::At(int row, int column) const {
   out.fg = PcColour(cell.fg, true);
   out.bg = PcColour(cell.bg, false);
   out.blink = cell.attrs.blink;
+  for (const VTermColor* colour : {&cell.fg, &cell.bg}) {
+    if (!VTERM_COLOR_IS_INDEXED(colour)) continue;
+    // The default colours come as indexed too, flagged as such.
+    if (colour == &cell.fg ? VTERM_COLOR_IS_DEFAULT_FG(colour)
+                           : VTERM_COLOR_IS_DEFAULT_BG(colour)) {
+      continue;
+    }
+    (colour->indexed.idx < 16 ? out.paletteColour : out.fixedColour) = true;
+  }
   return out;
 }
 

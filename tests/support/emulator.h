@@ -17,6 +17,10 @@ struct EmulatedCell {
   int fg = 7;  // PC colour numbers; -1 = the terminal's default
   int bg = 0;
   bool blink = false;
+  // Some colour of the cell is one of the terminal's sixteen, which its
+  // palette sets; one of the fixed 256-colour indexes.
+  bool paletteColour = false;
+  bool fixedColour = false;
 };
 
 class Emulator {
@@ -28,6 +32,8 @@ class Emulator {
 
   void Feed(std::string_view bytes);
   void Resize(int rows, int columns);
+  int Rows() const;
+  int Columns() const;
   // What the emulator answers to queries (cursor position, attributes).
   std::string TakeReplies();
 
