@@ -211,16 +211,22 @@ def Dvtm(home, command):
 def EmacsTerm(home, command):
     # ansi-term runs a program without arguments: a script starts the
     # command. Its window is a column narrower than Emacs's; no mode line,
-    # and the echo area, kept empty, takes a 26th row.
+    # and the echo area, kept empty, takes a 26th row. Emacs gives the
+    # program its window's size when the windows change: some starts got
+    # 24 rows that way and never 25. The timer gives the size again (a
+    # signal only where it changed).
     script = os.path.join(home, "ansi-term.sh")
     with open(script, "w") as out:
         out.write("#!/bin/sh\nexec " + Quoted(command) + "\n")
     os.chmod(script, 0o755)
     lisp = (f'(progn (menu-bar-mode -1) (setq-default mode-line-format nil) (ansi-term "{script}")'
-            ' (delete-other-windows) (message ""))')
+            ' (delete-other-windows) (message "")'
+            ' (run-with-timer 0.5 0.5 (quote window--adjust-process-windows)))')
     # An OSC there swallows the text after it: wrapper.sh and the probe send none.
+    # It answers no DA1, so each query waits its time out: a short one (the
+    # cursor's place comes at once).
     return (["emacs", "-nw", "-Q", "--eval", lisp], (81, 26),
-            {"HOME": home, "REALTERM_NO_OSC": "1",
+            {"HOME": home, "REALTERM_NO_OSC": "1", "REALTERM_PROBE_WAIT": "0.5",
              "REALTERM_NOT_ASKED": "palette,foreground,background,cursor_colour"})
 
 
@@ -372,8 +378,6 @@ TERMINALS = {
     "neovim": Terminal(Multiplexed(Neovim, "xterm-256color"), "neovim", colours256=True),
     "dvtm": Terminal(Multiplexed(Dvtm, "xterm-256color"), "dvtm", colours256=True),
     # No palette to set and no 256-colour index: its own sixteen colours, so
-    # the colour checks fail there. Tested only when named (--terminal
-    # emacs): its blinking sample shows inked in every screenshot, which is
-    # not explained yet.
-    "emacs": Terminal(Multiplexed(EmacsTerm, "xterm-256color"), "emacs-nox", in_run=False),
+    # the colour checks fail there (expected.py).
+    "emacs": Terminal(Multiplexed(EmacsTerm, "xterm-256color"), "emacs-nox"),
 }

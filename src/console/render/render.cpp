@@ -75,9 +75,16 @@ class Painter {
     std::uint32_t n = wanted_.Changes().Scrolls() - display_.scrolls;
     display_.scrolls = wanted_.Changes().Scrolls();
     if (n == 0 || n >= static_cast<std::uint32_t>(kTextAreaRows)) return;
+    auto row = [this](int r) { return display_.cells.begin() + CellIndex(r, 1); };
+    if (!options_.extendedCsi) {
+      // No scroll to send: the rows are drawn again where they moved to.
+      Cell unknown;
+      unknown.foreign = true;
+      std::fill(row(1), row(kTextAreaRows + 1), unknown);
+      return;
+    }
     // The scroll region is rows 1-24, so row 25 stays.
     out_ += Csi(static_cast<int>(n), kScrollUp);
-    auto row = [this](int r) { return display_.cells.begin() + CellIndex(r, 1); };
     std::copy(row(static_cast<int>(n) + 1), row(kTextAreaRows + 1), row(1));
     Cell blank;
     if (display_.pen && ErasesIn(*display_.pen)) {
@@ -241,7 +248,8 @@ class Painter {
     }
     bool toEnd = c + run - 1 == kColumns && options_.terminalColumns == kColumns;
     if (toEnd && run >= kMinEraseToEnd) return run;
-    run = changed;  // do not erase matching cells past the last changed one
+    if (!options_.extendedCsi) return 0;  // no ECH: the blanks are written
+    run = changed;                        // do not erase matching cells past the last changed one
     return run >= kMinEraseRun ? run : 0;
   }
 
@@ -297,7 +305,7 @@ class Painter {
     int from = display_.column;
     if (display_.row == r && from > 0) {
       if (c == 1) consider(Motion::kReturn, 1);
-      consider(Motion::kColumn, CsiLength(c));
+      if (options_.extendedCsi) consider(Motion::kColumn, CsiLength(c));
       if (c > from) {
         consider(Motion::kForward, CsiLength(c - from));
         if (auto cost = WriteThroughCost(r, from, c); cost && *cost < bestLength) {

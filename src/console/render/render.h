@@ -29,6 +29,9 @@ struct RenderOptions {
   // Erases take the current background: where not, blanks in a colour are
   // written, and nothing is scrolled, inserted or deleted.
   bool backColourErase = true;
+  // CHA, ECH and SU may be sent: where not, the cursor moves by CUP and the
+  // relative motions, blanks are written and scrolled rows drawn again.
+  bool extendedCsi = true;
   BlinkDrawing blink = BlinkDrawing::kTerminal;
 };
 

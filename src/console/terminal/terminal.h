@@ -47,6 +47,10 @@ struct TerminalInfo {
   // terminal answers a set as if it asked, and the answer to the give-back
   // at the end reaches the shell as typed text.
   bool setsDefaultForeground = true;
+  // Takes the cursor column (CHA), erase characters (ECH) and scroll up (SU);
+  // Emacs's term has the VT100's motions only: a CHA there lands a column
+  // right, the others are ignored.
+  bool extendedCsi = true;
   int rows = 25;
   int columns = 80;
 

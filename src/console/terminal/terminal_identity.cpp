@@ -19,7 +19,8 @@ bool DirectColour(const TerminalEnvironment& environment) {
 }
 
 // Emacs's term: an OSC there ends only where xterm's would not, and shows
-// nothing up to there; erases are in its default colours.
+// nothing up to there; erases are in its default colours; of the control
+// sequences it takes the VT100's (its CHA lands a column right).
 bool EmacsTerm(std::string_view term) {
   return term.starts_with("eterm");
 }
@@ -41,6 +42,7 @@ TerminalInfo IdentifyTerminal(const TerminalEnvironment& environment, TerminalIn
   facts.takesOsc = !EmacsTerm(term);
   // vim's terminal, wherever it runs (in tmux it passes TMUX on too).
   facts.setsDefaultForeground = !environment.vimTerminal.has_value();
+  facts.extendedCsi = !EmacsTerm(term);
   facts.directColour = DirectColour(environment);
   // Of the terminals that set no palette, only GNU screen is known to have
   // them from the start; a TERM that names 256 colours is no proof where

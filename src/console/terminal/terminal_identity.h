@@ -30,9 +30,10 @@ bool ErasesInCurrentBackground(std::string_view term, bool screenSession, bool t
 
 // `facts` with the flags the environment decides filled in: the Linux
 // console, the terminals that answer only once all is read, the erase
-// colour, OSC (Emacs's term takes none), the default foreground (not in
-// vim's terminal), 24-bit and 256-colour drawing, tmux. The rest of `facts` (what
-// the descriptors are, the size, UTF-8) passes through unchanged.
+// colour, OSC and the later CSI forms (Emacs's term takes neither), the
+// default foreground (not in vim's terminal), 24-bit and 256-colour
+// drawing, tmux. The rest of `facts` (what the descriptors are, the size,
+// UTF-8) passes through unchanged.
 TerminalInfo IdentifyTerminal(const TerminalEnvironment& environment, TerminalInfo facts);
 
 }  // namespace colordemo

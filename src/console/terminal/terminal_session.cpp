@@ -50,7 +50,8 @@ TerminalSession::TerminalSession(Terminal& terminal, const SessionOptions& optio
                      .colours = {},
                      .cursorColour = false,
                      .cursorForeground = info_.setsDefaultForeground,
-                     .backColourErase = info_.backColourErase},
+                     .backColourErase = info_.backColourErase,
+                     .extendedCsi = info_.extendedCsi},
       palette_(info_.linuxConsole,
                !options.setPalette || !info_.takesOsc ? PaletteSetting::kNone
                : info_.colours256                     ? PaletteSetting::kIgnored  // GNU screen

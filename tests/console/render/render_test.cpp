@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <regex>
 
@@ -335,68 +336,97 @@ TEST(Render, WithoutBackColourEraseBlanksInAColourAreWritten) {
   }
 }
 
-TEST(Render, EmulatorShowsExactlyTheModel) {
-  for (bool backColourErase : {true, false}) {
-    std::mt19937 random(11);
-    RenderOptions options;
-    options.backColourErase = backColourErase;
-    for (int trial = 0; trial < 20; ++trial) {
-      test_support::Emulator emulator;
-      emulator.Feed("\x1b[1;24r");
-      Screen screen;
-      Display display;
-      std::string out;
-      screen.ClearScreen();
-      for (int frame = 0; frame < 30; ++frame) {
-        int operations = 1 + static_cast<int>(random() % 20);
-        for (int i = 0; i < operations; ++i) {
-          switch (random() % 10) {
-            case 0:
-              screen.SetColor(static_cast<int>(random() % 32), static_cast<int>(random() % 16));
-              break;
-            case 1:
-              screen.Locate(1 + static_cast<int>(random() % 25),
-                            1 + static_cast<int>(random() % 80));
-              break;
-            case 2:
-              screen.PutLine("line");
-              break;
-            case 3:
-              if (random() % 8 == 0) screen.ClearScreen();
-              break;
-            case 4:
-              screen.PutText(std::string(1 + random() % 30, ' '));
-              break;
-            case 5:
-              screen.PutText("\xd5\xcd\xcd\xb8\xb3\xdb\x82");
-              break;
-            default: {
-              std::string text;
-              for (std::size_t n = 1 + random() % 12; n > 0; --n) {
-                text += static_cast<char>('a' + random() % 26);
-              }
-              screen.PutText(text);
+// Random frames, each read back through the emulator (with the terminal's
+// erases as `options` says), must show exactly the model; `check` sees each
+// frame's bytes.
+void RandomFramesShowTheModel(const RenderOptions& options,
+                              const std::function<void(const std::string&)>& check) {
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 20; ++trial) {
+    test_support::Emulator emulator;
+    emulator.Feed("\x1b[1;24r");
+    Screen screen;
+    Display display;
+    std::string out;
+    screen.ClearScreen();
+    for (int frame = 0; frame < 30; ++frame) {
+      int operations = 1 + static_cast<int>(random() % 20);
+      for (int i = 0; i < operations; ++i) {
+        switch (random() % 10) {
+          case 0:
+            screen.SetColor(static_cast<int>(random() % 32), static_cast<int>(random() % 16));
+            break;
+          case 1:
+            screen.Locate(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80));
+            break;
+          case 2:
+            screen.PutLine("line");
+            break;
+          case 3:
+            if (random() % 8 == 0) screen.ClearScreen();
+            break;
+          case 4:
+            screen.PutText(std::string(1 + random() % 30, ' '));
+            break;
+          case 5:
+            screen.PutText("\xd5\xcd\xcd\xb8\xb3\xdb\x82");
+            break;
+          default: {
+            std::string text;
+            for (std::size_t n = 1 + random() % 12; n > 0; --n) {
+              text += static_cast<char>('a' + random() % 26);
             }
-          }
-        }
-        out.clear();
-        Render(screen, display, options, out);
-        emulator.Feed(backColourErase ? out : WithoutBackColourErase(out));
-        for (int r = 1; r <= kRows; ++r) {
-          for (int c = 1; c <= kColumns; ++c) {
-            Cell want = screen.At(r, c);
-            Cell got;
-            ASSERT_TRUE(emulator.AsCell(r, c, got)) << r << "," << c;
-            if (want.ch == ' ') {  // a blank's foreground cannot be seen
-              want.fg = got.fg;
-              got.blink = want.blink;
-            }
-            ASSERT_EQ(got, want) << "trial " << trial << " frame " << frame << " at " << r << ","
-                                 << c << " char " << int(want.ch) << " erase " << backColourErase;
+            screen.PutText(text);
           }
         }
       }
+      out.clear();
+      Render(screen, display, options, out);
+      check(out);
+      emulator.Feed(options.backColourErase ? out : WithoutBackColourErase(out));
+      for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kColumns; ++c) {
+          Cell want = screen.At(r, c);
+          Cell got;
+          ASSERT_TRUE(emulator.AsCell(r, c, got)) << r << "," << c;
+          if (want.ch == ' ') {  // a blank's foreground cannot be seen
+            want.fg = got.fg;
+            got.blink = want.blink;
+          }
+          ASSERT_EQ(got, want) << "trial " << trial << " frame " << frame << " at " << r << "," << c
+                               << " char " << int(want.ch) << " erase " << options.backColourErase;
+        }
+      }
     }
+  }
+}
+
+TEST(Render, EmulatorShowsExactlyTheModel) {
+  for (bool backColourErase : {true, false}) {
+    RenderOptions options;
+    options.backColourErase = backColourErase;
+    RandomFramesShowTheModel(options, [](const std::string&) {});
+  }
+}
+
+// Emacs's term: only the VT100's control sequences, which it follows as
+// its terminfo entry says (CHA would land a column right, ECH and SU do
+// nothing), and no back-colour erase. Its default colours as the PC's too,
+// as at the end, where blanks in them may be erased.
+TEST(Render, WithoutTheLaterCsiFormsOnlyTheVt100OnesAreSent) {
+  static const std::regex kCsi("\x1b\\[[0-9;?]*[ -/]*([@-~])");
+  for (bool defaultColours : {false, true}) {
+    RenderOptions options;
+    options.backColourErase = false;
+    options.extendedCsi = false;
+    options.colours.defaultColours = defaultColours;
+    RandomFramesShowTheModel(options, [](const std::string& out) {
+      for (std::sregex_iterator it(out.begin(), out.end(), kCsi), end; it != end; ++it) {
+        ASSERT_NE(std::string_view("HABCDJKLMP@hlmr").find((*it)[1].str()[0]),
+                  std::string_view::npos)
+            << "sent " << it->str().substr(1);
+      }
+    });
   }
 }
 

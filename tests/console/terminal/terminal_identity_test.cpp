@@ -70,7 +70,7 @@ TEST(TerminalIdentity, TheEnvironmentDecidesTheFlagsTheTerminalDoesNotReport) {
   }
 }
 
-TEST(TerminalIdentity, EmacsTermTakesNoOsc) {
+TEST(TerminalIdentity, EmacsTermTakesNoOscNorTheLaterCsiForms) {
   const struct {
     const char* term;
     bool emacs;
@@ -82,6 +82,7 @@ TEST(TerminalIdentity, EmacsTermTakesNoOsc) {
   for (const auto& c : cases) {
     const TerminalInfo info = IdentifyTerminal({.term = c.term}, {});
     EXPECT_EQ(info.takesOsc, !c.emacs) << c.term;
+    EXPECT_EQ(info.extendedCsi, !c.emacs) << c.term;
   }
 }
 
