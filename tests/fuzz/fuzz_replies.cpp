@@ -114,14 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != 0 || !terminal.Restored()) std::abort();
   // Typed text shows on the screen, but never as an ESC: only the
   // program's own sequences can ask. Once the program has started, only a
-  // terminal that answers once all is read is asked, for the read-back of
-  // ours set after its first answers, and only while answers are awaited:
-  // never once the program waited with nothing awaited (the late replies
-  // come then), nor as it ends.
+  // terminal that answers once all is read, or a TERM=linux that answered
+  // as an emulator, is asked, for the read-back of ours set after its first
+  // answers, and only while answers are awaited: never once the program
+  // waited with nothing awaited (the late replies come then), nor as it
+  // ends.
   std::string_view out = terminal.Output();
   std::size_t idle = std::max(started, terminal.OutputWhenIdle().value_or(out.size()));
   std::string awaited(out.substr(started, idle - started));
-  if (terminal.Info().answersOnceAllRead) {
+  if (terminal.Info().answersOnceAllRead || terminal.Info().linuxConsole) {
     std::string readBack = PaletteSequence();
     AppendPaletteQueries(readBack);
     readBack += kPrimaryAttributesQuery;

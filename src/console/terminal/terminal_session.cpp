@@ -112,7 +112,9 @@ void TerminalSession::TakeOver(const Capabilities& capabilities, Screen& screen)
 void TerminalSession::TakeEmulator(const Capabilities& capabilities) {
   // TERM=linux is no proof: an emulator may be set up with it. Such a
   // terminal gets what any emulator gets from here on; the screen's
-  // give-back stays as set up for the console, which works there too.
+  // give-back stays as set up for the console, which works there too. A
+  // late answer is no answer: the palette's read-back would reach the shell.
+  if (answersEnded_ || handingBack_) return;
   if (!info_.linuxConsole || !AnsweredAsEmulator(capabilities)) return;
   info_.linuxConsole = false;
   renderOptions_.linuxConsole = false;
